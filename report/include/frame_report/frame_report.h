@@ -1,0 +1,7 @@
+#pragma once
+// Everything a caller needs: load a capture, compute metrics, render them.
+
+#include "frame_report/capture.h"
+#include "frame_report/metric_list.h"
+#include "frame_report/metrics.h"
+#include "frame_report/outputs.h"

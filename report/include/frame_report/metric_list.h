@@ -1,0 +1,21 @@
+#pragma once
+// The metrics as one flat, ordered list so every output shows the same set.
+
+#include <string>
+#include <vector>
+
+#include "frame_report/metrics.h"
+
+namespace frame_report {
+
+struct metric_entry {
+    std::string key;    // dotted path, e.g. "frame_time_ms.p99"
+    std::string label;  // for people
+    std::string unit;   // "ms", "fps", "s", "%" or "" for counts
+    double value = 0;
+    int decimals = 2;   // 0 marks a count
+};
+
+std::vector<metric_entry> list_metrics(const metrics& m);
+
+}  // namespace frame_report

@@ -1,0 +1,56 @@
+#pragma once
+// Summary metrics of one capture; README.md defines each exactly as computed.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "frame_report/capture.h"
+
+namespace frame_report {
+
+struct frame_time_stats {
+    double mean = 0, median = 0, min = 0, max = 0, stddev = 0;
+    double p95 = 0, p99 = 0, p99_9 = 0;
+};
+
+struct component_stats {
+    double mean = 0, median = 0, p99 = 0;
+};
+
+// Order of the per-frame component columns in metrics::components.
+enum class component : std::size_t { game, game_cp, draw, draw_cp, rhit, gpu };
+constexpr std::size_t component_count = 6;
+const char* component_name(component c);  // the CSV column name
+
+struct metrics {
+    std::string source;
+    std::size_t frames = 0;     // kept rows
+    std::size_t intervals = 0;  // frames - 1
+    std::size_t torn_rows = 0;
+    double duration_s = 0;      // sum of intervals
+    double average_fps = 0;     // intervals / sum of intervals
+
+    frame_time_stats frame_time_ms;
+    double p1_fps = 0, p0_1_fps = 0;                  // from P99 / P99.9 frame time
+    double low_1pct_fps = 0, low_0_1pct_fps = 0;      // averages of the slow tail
+
+    std::size_t stutter_window = 0;
+    std::size_t stutter_count = 0;
+    double stutter_time_share_pct = 0;
+
+    std::array<component_stats, component_count> components{};
+    const component_stats& of(component c) const { return components[static_cast<std::size_t>(c)]; }
+
+    double limited_by_game_pct = 0;
+    double limited_by_render_pct = 0;
+    double limited_by_gpu_pct = 0;
+};
+
+// Expects a capture from load_capture (at least two kept rows).
+metrics compute_metrics(const capture& cap);
+
+// A few lines for a quick look: frames, duration, FPS, 1% low, P99, limiters.
+std::string short_summary(const metrics& m);
+
+}  // namespace frame_report

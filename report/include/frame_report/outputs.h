@@ -1,0 +1,27 @@
+#pragma once
+// Renderings of one capture's metrics, or of two side by side.
+
+#include <string>
+#include <vector>
+
+#include "frame_report/capture.h"
+#include "frame_report/metrics.h"
+
+namespace frame_report {
+
+std::string text_table(const metrics& m);
+std::string compare_table(const metrics& a, const metrics& b);
+
+std::string metrics_json(const metrics& m, const std::vector<std::string>& warnings);
+std::string compare_json(const metrics& a, const std::vector<std::string>& warnings_a,
+                         const metrics& b, const std::vector<std::string>& warnings_b);
+
+// Appends one row per metrics set; writes the header only into an empty or new
+// file. Returns an empty string on success, otherwise the error message.
+std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs);
+
+// One capture: frame interval, game, draw and gpu over time. Two captures: their
+// frame intervals overlaid. Both add a histogram and a percentile curve.
+std::string svg_plot(const std::vector<const capture*>& captures);
+
+}  // namespace frame_report

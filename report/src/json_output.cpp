@@ -1,0 +1,62 @@
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "delta.h"
+#include "frame_report/metric_list.h"
+#include "frame_report/outputs.h"
+
+namespace frame_report {
+
+namespace {
+
+// Keeps the metrics in the order of the table.
+using json = nlohmann::ordered_json;
+
+// "frame_time_ms.p99" becomes the pointer /frame_time_ms/p99.
+json::json_pointer pointer_for(const std::string& dotted_key) {
+    std::string path = "/" + dotted_key;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return json::json_pointer(path);
+}
+
+// Counts stay integers; NaN and infinities become null.
+json value_json(const metric_entry& e, double value) {
+    if (!std::isfinite(value)) return nullptr;
+    if (e.decimals == 0) return static_cast<long long>(value);
+    return value;
+}
+
+json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
+    json metrics_object = json::object();
+    for (const metric_entry& e : list_metrics(m)) metrics_object[pointer_for(e.key)] = value_json(e, e.value);
+    return {{"file", m.source}, {"warnings", warnings}, {"metrics", metrics_object}};
+}
+
+}  // namespace
+
+std::string metrics_json(const metrics& m, const std::vector<std::string>& warnings) {
+    return capture_json(m, warnings).dump(2) + "\n";
+}
+
+std::string compare_json(const metrics& a, const std::vector<std::string>& warnings_a, const metrics& b,
+                         const std::vector<std::string>& warnings_b) {
+    const std::vector<metric_entry> list_a = list_metrics(a);
+    const std::vector<metric_entry> list_b = list_metrics(b);
+    json comparison = json::object();
+    for (std::size_t i = 0; i < list_a.size(); ++i) {
+        const metric_entry& e = list_a[i];
+        const double va = e.value, vb = list_b[i].value;
+        comparison[pointer_for(e.key)] = {{"a", value_json(e, va)},
+                                          {"b", value_json(e, vb)},
+                                          {"delta", value_json(e, vb - va)},
+                                          {"delta_pct", value_json(metric_entry{}, delta_percent(va, vb))}};
+    }
+    const json document = {{"a", capture_json(a, warnings_a)},
+                           {"b", capture_json(b, warnings_b)},
+                           {"comparison", comparison}};
+    return document.dump(2) + "\n";
+}
+
+}  // namespace frame_report

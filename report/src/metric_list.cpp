@@ -1,0 +1,42 @@
+#include "frame_report/metric_list.h"
+
+namespace frame_report {
+
+std::vector<metric_entry> list_metrics(const metrics& m) {
+    auto count = [](std::size_t n) { return static_cast<double>(n); };
+    std::vector<metric_entry> list = {
+        {"frames", "Frames", "", count(m.frames), 0},
+        {"intervals", "Frame intervals", "", count(m.intervals), 0},
+        {"torn_rows", "Torn rows left out", "", count(m.torn_rows), 0},
+        {"duration_s", "Duration", "s", m.duration_s, 3},
+        {"fps.average", "Average FPS (intervals / time)", "fps", m.average_fps, 2},
+        {"fps.p1", "P1 FPS (1000 / P99 frame time)", "fps", m.p1_fps, 2},
+        {"fps.p0_1", "P0.1 FPS (1000 / P99.9 frame time)", "fps", m.p0_1_fps, 2},
+        {"fps.low_1pct_avg", "1% low FPS, average (1000 / mean of times >= P99)", "fps", m.low_1pct_fps, 2},
+        {"fps.low_0_1pct_avg", "0.1% low FPS, average (1000 / mean of times >= P99.9)", "fps", m.low_0_1pct_fps, 2},
+        {"frame_time_ms.mean", "Frame time mean", "ms", m.frame_time_ms.mean, 2},
+        {"frame_time_ms.median", "Frame time median", "ms", m.frame_time_ms.median, 2},
+        {"frame_time_ms.min", "Frame time min", "ms", m.frame_time_ms.min, 2},
+        {"frame_time_ms.max", "Frame time max", "ms", m.frame_time_ms.max, 2},
+        {"frame_time_ms.stddev", "Frame time std deviation", "ms", m.frame_time_ms.stddev, 2},
+        {"frame_time_ms.p95", "Frame time P95", "ms", m.frame_time_ms.p95, 2},
+        {"frame_time_ms.p99", "Frame time P99", "ms", m.frame_time_ms.p99, 2},
+        {"frame_time_ms.p99_9", "Frame time P99.9", "ms", m.frame_time_ms.p99_9, 2},
+        {"stutter.count", "Stutters", "", count(m.stutter_count), 0},
+        {"stutter.time_share_pct", "Stutter share of time", "%", m.stutter_time_share_pct, 2},
+        {"stutter.window_frames", "Stutter moving-average window", "", count(m.stutter_window), 0},
+    };
+    for (std::size_t c = 0; c < component_count; ++c) {
+        const std::string name = component_name(static_cast<component>(c));
+        const component_stats& s = m.components[c];
+        list.push_back({"components_ms." + name + ".mean", name + " mean", "ms", s.mean, 2});
+        list.push_back({"components_ms." + name + ".median", name + " median", "ms", s.median, 2});
+        list.push_back({"components_ms." + name + ".p99", name + " P99", "ms", s.p99, 2});
+    }
+    list.push_back({"limiter_pct.game", "Limited by game thread", "%", m.limited_by_game_pct, 1});
+    list.push_back({"limiter_pct.render", "Limited by render thread", "%", m.limited_by_render_pct, 1});
+    list.push_back({"limiter_pct.gpu", "Limited by GPU", "%", m.limited_by_gpu_pct, 1});
+    return list;
+}
+
+}  // namespace frame_report

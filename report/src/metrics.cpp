@@ -1,0 +1,128 @@
+#include "frame_report/metrics.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "statistics.h"
+
+namespace frame_report {
+
+namespace {
+
+frame_time_stats describe_frame_times(const std::vector<double>& intervals, const std::vector<double>& sorted) {
+    frame_time_stats s;
+    s.mean = mean_of(intervals);
+    s.median = percentile_sorted(sorted, 50);
+    s.min = sorted.front();
+    s.max = sorted.back();
+    s.stddev = population_stddev(intervals);
+    s.p95 = percentile_sorted(sorted, 95);
+    s.p99 = percentile_sorted(sorted, 99);
+    s.p99_9 = percentile_sorted(sorted, 99.9);
+    return s;
+}
+
+// "x% low" as an average: 1000 / mean of the frame times at or above the threshold.
+double low_average_fps(const std::vector<double>& sorted, double threshold_ms) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (double v : sorted)
+        if (v >= threshold_ms) sum += v, ++count;
+    return 1000.0 / (sum / static_cast<double>(count));
+}
+
+std::size_t stutter_window_for(double mean_ms) {
+    const auto window = static_cast<std::size_t>(std::floor(std::sqrt(mean_ms) * 10.0));
+    return window < 1 ? 1 : window;
+}
+
+// Interval i is compared with the mean of the up to `window` intervals before
+// it; the first interval has nothing before it and is never a stutter.
+void find_stutters(const std::vector<double>& intervals, std::size_t window, metrics& m) {
+    double window_sum = 0;
+    double stutter_ms = 0;
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        const std::size_t preceding = i < window ? i : window;
+        if (preceding > 0 && intervals[i] > 2.5 * (window_sum / static_cast<double>(preceding))) {
+            ++m.stutter_count;
+            stutter_ms += intervals[i];
+        }
+        window_sum += intervals[i];
+        if (i >= window) window_sum -= intervals[i - window];
+    }
+    const double total_ms = std::accumulate(intervals.begin(), intervals.end(), 0.0);
+    m.stutter_time_share_pct = total_ms > 0 ? 100.0 * stutter_ms / total_ms : 0.0;
+}
+
+double component_value(const frame_row& row, component c) {
+    switch (c) {
+        case component::game: return row.game_ms;
+        case component::game_cp: return row.game_cp_ms;
+        case component::draw: return row.draw_ms;
+        case component::draw_cp: return row.draw_cp_ms;
+        case component::rhit: return row.rhit_ms;
+        case component::gpu: return row.gpu_ms;
+    }
+    return 0;
+}
+
+// Ties go to the later pipeline stage: gpu over draw over game.
+void share_limiters(const std::vector<frame_row>& rows, metrics& m) {
+    std::size_t game_count = 0, render_count = 0, gpu_count = 0;
+    for (const frame_row& row : rows) {
+        if (row.gpu_ms >= row.draw_ms && row.gpu_ms >= row.game_ms)
+            ++gpu_count;
+        else if (row.draw_ms >= row.game_ms)
+            ++render_count;
+        else
+            ++game_count;
+    }
+    const double total = static_cast<double>(rows.size());
+    m.limited_by_game_pct = 100.0 * static_cast<double>(game_count) / total;
+    m.limited_by_render_pct = 100.0 * static_cast<double>(render_count) / total;
+    m.limited_by_gpu_pct = 100.0 * static_cast<double>(gpu_count) / total;
+}
+
+}  // namespace
+
+const char* component_name(component c) {
+    static const char* const names[component_count] = {"game", "game_cp", "draw", "draw_cp", "rhit", "gpu"};
+    return names[static_cast<std::size_t>(c)];
+}
+
+metrics compute_metrics(const capture& cap) {
+    metrics m;
+    m.source = cap.source;
+    m.frames = cap.rows.size();
+    m.torn_rows = cap.torn_lines.size();
+
+    const std::vector<double> intervals = cap.frame_intervals_ms();
+    m.intervals = intervals.size();
+    if (intervals.empty()) return m;
+
+    const double total_ms = std::accumulate(intervals.begin(), intervals.end(), 0.0);
+    m.duration_s = total_ms / 1000.0;
+    m.average_fps = static_cast<double>(intervals.size()) / m.duration_s;
+
+    const std::vector<double> sorted = sorted_copy(intervals);
+    m.frame_time_ms = describe_frame_times(intervals, sorted);
+    m.p1_fps = 1000.0 / m.frame_time_ms.p99;
+    m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
+    m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
+    m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
+
+    m.stutter_window = stutter_window_for(m.frame_time_ms.mean);
+    find_stutters(intervals, m.stutter_window, m);
+
+    for (std::size_t c = 0; c < component_count; ++c) {
+        std::vector<double> values;
+        values.reserve(cap.rows.size());
+        for (const frame_row& row : cap.rows) values.push_back(component_value(row, static_cast<component>(c)));
+        const std::vector<double> sorted_values = sorted_copy(values);
+        m.components[c] = {mean_of(values), percentile_sorted(sorted_values, 50), percentile_sorted(sorted_values, 99)};
+    }
+    share_limiters(cap.rows, m);
+    return m;
+}
+
+}  // namespace frame_report
