@@ -107,19 +107,16 @@ std::string polyline(const series& s, const panel& p) {
     return svg.str();
 }
 
+// Both axes start at zero and end at the largest value drawn.
 std::string line_panel(const std::string& id, const std::string& title, const std::string& x_label,
                        const std::string& y_label, std::vector<series> lines, panel p) {
-    double x_low = 0, x_high = 0, y_high = 0;
-    bool first = true;
+    p.x_min = 0, p.x_max = 0, p.y_min = 0, p.y_max = 0;
     for (const series& s : lines)
         for (const point& pt : s.points) {
-            x_low = first ? pt.x : std::min(x_low, pt.x);
-            x_high = first ? pt.x : std::max(x_high, pt.x);
-            y_high = std::max(y_high, pt.y);
-            first = false;
+            p.x_max = std::max(p.x_max, pt.x);
+            p.y_max = std::max(p.y_max, pt.y);
         }
-    p.x_min = x_low, p.x_max = x_high, p.y_min = 0, p.y_max = y_high;
-    widen_if_flat(p.x_min, p.x_max);
+    if (p.x_max <= 0) p.x_max = 1;
     if (p.y_max <= 0) p.y_max = 1;
     std::string svg = open_panel(id, title, x_label, y_label, p);
     for (const series& s : lines) svg += polyline(s, p);

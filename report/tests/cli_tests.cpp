@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "run_cli.h"
+#include "test_support.h"
+
+namespace frame_report {
+namespace {
+
+struct cli_result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+cli_result run(std::vector<std::string> args) {
+    args.insert(args.begin(), "frame_report");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int code = run_cli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testing::fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        hand = file("hand.csv", testing::hand_made_capture_text());
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        const auto path = folder / name;
+        testing::write_text(path, text);
+        return path.string();
+    }
+    std::filesystem::path folder;
+    std::string hand;
+};
+
+TEST_F(Cli, PrintsTheTableAndWarnsAboutTornRows) {
+    const cli_result r = run({hand});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Frame time P99.9"), std::string::npos);
+    EXPECT_NE(r.out.find("38.20"), std::string::npos);
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("warning"), std::string::npos);
+    EXPECT_NE(r.err.find("line 8"), std::string::npos);
+}
+
+TEST_F(Cli, JsonOptionPrintsJsonOnly) {
+    const cli_result r = run({"--json", hand});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc.at("metrics").at("intervals"), 10);
+}
+
+TEST_F(Cli, CompareWritesPlotAndSummaryRowsForBoth) {
+    const std::string other = file("other.csv", testing::hand_made_capture_text("\n"));
+    const std::string plot = (folder / "plot.svg").string();
+    const std::string csv = (folder / "runs.csv").string();
+    const cli_result r = run({"compare", hand, other, "--json", "--plot", plot, "--summary-csv", csv});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc.at("comparison").at("fps").at("average").at("delta"), 0.0);
+    EXPECT_EQ(line_count(testing::read_text(csv)), 3u);
+    EXPECT_NE(testing::read_text(plot).find("</svg>"), std::string::npos);
+}
+
+TEST_F(Cli, BadCapturesFailWithOneLineNamingFileAndLine) {
+    struct Case {
+        std::string name, text, location;
+    };
+    const std::string header = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu\r\n";
+    const std::string row = "1.0000,0.00,1.00,1.00,1.00,1.00,1.00,1.00\r\n";
+    const Case cases[] = {
+        {"wrong_header.csv", "time,frame\r\n" + row, ":1: "},
+        {"header_only.csv", header, ":2: no frames recorded"},
+        {"malformed.csv", header + row + "1.0100,10.00,x,1,1,1,1,1\r\n", ":3: "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = file(c.name, c.text);
+        const cli_result r = run({path});
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_EQ(line_count(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(path + c.location), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.name;
+    }
+    const cli_result missing = run({"compare", hand, (folder / "absent.csv").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("absent.csv: cannot open file"), std::string::npos) << missing.err;
+}
+
+TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                          // no capture
+        {"--bogus", hand},           // unknown option
+        {hand, "--plot"},            // option without its value
+        {"compare", hand},           // compare needs two captures
+        {"compare", hand, hand, hand},
+        {hand, "compare", hand, hand},  // one capture and a comparison
+        {hand, hand},
+    };
+    for (const auto& args : cases) {
+        const cli_result r = run(args);
+        EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("error"), std::string::npos) << ::testing::PrintToString(args);
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(Cli, UnwritablePlotFails) {
+    const cli_result r = run({hand, "--plot", (folder / "no" / "such" / "dir" / "plot.svg").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("plot.svg"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, HelpDescribesUsage) {
+    const cli_result r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* word : {"Usage", "--json", "--summary-csv", "--plot", "compare"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace frame_report

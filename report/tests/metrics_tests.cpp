@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "frame_report/metrics.h"
+#include "test_support.h"
+
+namespace frame_report {
+namespace {
+
+metrics hand_made_metrics() {
+    std::istringstream in(testing::hand_made_capture_text());
+    const load_result result = parse_capture(in, "hand.csv");
+    EXPECT_TRUE(result.ok());
+    return compute_metrics(result.data);
+}
+
+// Intervals 10,10,10,10,40,10,10,20,10,10 ms; sorted: eight 10s, 20, 40.
+TEST(HandMadeCapture, FrameTimeStatistics) {
+    const metrics m = hand_made_metrics();
+    EXPECT_EQ(m.frames, 11u);
+    EXPECT_EQ(m.intervals, 10u);
+    EXPECT_EQ(m.torn_rows, 1u);
+    EXPECT_NEAR(m.duration_s, 0.140, 1e-12);
+    EXPECT_NEAR(m.frame_time_ms.mean, 14.0, 1e-12);
+    EXPECT_NEAR(m.frame_time_ms.median, 10.0, 1e-12);  // rank 4.5 between two 10s
+    EXPECT_NEAR(m.frame_time_ms.min, 10.0, 1e-12);
+    EXPECT_NEAR(m.frame_time_ms.max, 40.0, 1e-12);
+    // Squared deviations: 8 * 16 + 36 + 676 = 840; 840 / 10 = 84.
+    EXPECT_NEAR(m.frame_time_ms.stddev, std::sqrt(84.0), 1e-12);
+    // Ranks 8.55, 8.91 and 8.991 fall between 20 (rank 8) and 40 (rank 9).
+    EXPECT_NEAR(m.frame_time_ms.p95, 20 + 0.55 * 20, 1e-9);
+    EXPECT_NEAR(m.frame_time_ms.p99, 20 + 0.91 * 20, 1e-9);
+    EXPECT_NEAR(m.frame_time_ms.p99_9, 20 + 0.991 * 20, 1e-9);
+}
+
+TEST(HandMadeCapture, FpsFiguresComeFromIntervalsNotFromPerFrameFps) {
+    const metrics m = hand_made_metrics();
+    // 10 intervals in 0.14 s; the mean of per-frame FPS would be 87.5.
+    EXPECT_NEAR(m.average_fps, 10 / 0.14, 1e-9);
+    EXPECT_NEAR(m.p1_fps, 1000 / 38.2, 1e-9);
+    EXPECT_NEAR(m.p0_1_fps, 1000 / 39.82, 1e-9);
+    // Only the 40 ms interval is at or above P99 (38.2) and P99.9 (39.82).
+    EXPECT_NEAR(m.low_1pct_fps, 25.0, 1e-9);
+    EXPECT_NEAR(m.low_0_1pct_fps, 25.0, 1e-9);
+}
+
+TEST(HandMadeCapture, OneStutterAndItsShareOfTime) {
+    const metrics m = hand_made_metrics();
+    // floor(sqrt(14) * 10) = 37, so every comparison uses all earlier intervals:
+    // 40 > 2.5 * 10 stutters; the later 20 < 2.5 * 100 / 7 does not.
+    EXPECT_EQ(m.stutter_window, 37u);
+    EXPECT_EQ(m.stutter_count, 1u);
+    EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 40 / 140, 1e-9);
+}
+
+TEST(HandMadeCapture, ComponentStatisticsLeaveTheTornRowOut) {
+    const metrics m = hand_made_metrics();
+    // game over kept rows: 5 x8, 8, 12, 30 (the torn row's 7 is not there).
+    EXPECT_NEAR(m.of(component::game).mean, 90.0 / 11, 1e-9);
+    EXPECT_NEAR(m.of(component::game).median, 5.0, 1e-9);
+    EXPECT_NEAR(m.of(component::game).p99, 12 + 0.9 * 18, 1e-9);  // rank 9.9
+    EXPECT_NEAR(m.of(component::draw).mean, 57.0 / 11, 1e-9);
+    EXPECT_NEAR(m.of(component::draw).p99, 8 + 0.9 * 1, 1e-9);
+    EXPECT_NEAR(m.of(component::gpu).mean, 93.0 / 11, 1e-9);
+    EXPECT_NEAR(m.of(component::gpu).median, 9.0, 1e-9);
+    EXPECT_NEAR(m.of(component::game_cp).p99, 1.0, 1e-9);
+    EXPECT_NEAR(m.of(component::draw_cp).mean, 0.5, 1e-9);
+    EXPECT_NEAR(m.of(component::rhit).median, 0.25, 1e-9);
+}
+
+TEST(HandMadeCapture, LimiterSharesWithTiesGoingToTheLaterStage) {
+    const metrics m = hand_made_metrics();
+    // gpu 7 rows (one draw = gpu tie), render 2 (one game = draw tie), game 2.
+    EXPECT_NEAR(m.limited_by_gpu_pct, 100.0 * 7 / 11, 1e-9);
+    EXPECT_NEAR(m.limited_by_render_pct, 100.0 * 2 / 11, 1e-9);
+    EXPECT_NEAR(m.limited_by_game_pct, 100.0 * 2 / 11, 1e-9);
+}
+
+TEST(Stutter, EarlyFramesUseTheIntervalsSoFar) {
+    struct Case {
+        std::vector<double> intervals;
+        std::size_t stutters;
+    };
+    const Case cases[] = {
+        {{40, 10, 10}, 0},      // the first interval has nothing to compare with
+        {{10, 25.0, 10}, 0},    // must exceed 2.5x, not equal it
+        {{10, 25.5, 10}, 1},    // one earlier interval is enough
+        {{10, 30, 10, 50}, 2},  // 30 > 2.5 * 10, and 50 > 2.5 * mean(10, 30, 10) = 41.7
+        {{10, 30, 10, 40}, 1},  // 40 < 41.7: the earlier stutter stays in the average
+    };
+    for (const Case& c : cases) {
+        const metrics m = compute_metrics(testing::capture_from_intervals(c.intervals));
+        EXPECT_EQ(m.stutter_count, c.stutters) << ::testing::PrintToString(c.intervals);
+    }
+}
+
+TEST(Stutter, OldIntervalsLeaveTheMovingWindow) {
+    // Mean 14.3 / 12 = 1.19 ms gives a window of floor(sqrt(1.19) * 10) = 10.
+    // The last 1.3 ms is a stutter against the ten 0.5 ms before it, but would
+    // not be against an average that still held the opening 8 ms.
+    std::vector<double> intervals = {8.0};
+    intervals.insert(intervals.end(), 10, 0.5);
+    intervals.push_back(1.3);
+    const metrics m = compute_metrics(testing::capture_from_intervals(intervals));
+    EXPECT_EQ(m.stutter_window, 10u);
+    EXPECT_EQ(m.stutter_count, 1u);
+    EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 1.3 / 14.3, 1e-9);
+}
+
+TEST(ShortSummary, HasTheHeadlineFigures) {
+    const std::string text = short_summary(hand_made_metrics());
+    for (const char* expected : {"hand.csv", "11 frames", "0.14 s", "71.4 FPS", "1% low 25.0 FPS",
+                                 "P99 frame time 38.20 ms", "game thread 18.2%", "render thread 18.2%", "GPU 63.6%"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing in:\n" << text;
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+}  // namespace
+}  // namespace frame_report
