@@ -1,0 +1,177 @@
+// The stand-in game: a frame loop whose engine keeps the cycle counts that its
+// stat routine draws, paced at a chosen rate with reproducible values.
+#include <windows.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "frame_values.h"
+#include "rhi.h"
+#include "scripted_calls.h"
+
+namespace {
+
+struct options {
+    double fps = 60.0;
+    double seconds = 5.0;
+    uint64_t frames = 0;
+    std::string pattern = "ramp";
+    double seconds_per_cycle = 1.0 / 3.0e9;
+    bool null_rhi = false;
+    std::string gpu_fault = "none";
+    uint32_t gpu_fault_every = 1;
+    std::string truth_path;
+    int64_t stat_every = -1;
+    std::string dll_path;
+    std::vector<std::string> calls;
+    std::string unreadable;
+    bool quiet = false;
+};
+
+struct frame_window {
+    uint64_t begin = 0, end = 0;
+    bool contains(uint64_t n) const { return n >= begin && n < end; }
+};
+
+bool parse_window(const std::string& text, frame_window& out) {
+    unsigned long long a = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%llu:%llu%c", &a, &b, &tail) != 2 || b <= a) return false;
+    out = {a, b};
+    return true;
+}
+
+int64_t qpc_now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+void wait_until(int64_t deadline, int64_t ticks_per_ms) {
+    for (;;) {
+        int64_t left = deadline - qpc_now();
+        if (left <= 0) return;
+        if (left > 2 * ticks_per_ms) Sleep(1);
+        else SwitchToThread();
+    }
+}
+
+void set_counts_readable(bool readable) {
+    DWORD old = 0;
+    VirtualProtect(&g_stat_cycles, sizeof g_stat_cycles, readable ? PAGE_READWRITE : PAGE_NOACCESS,
+                   &old);
+}
+
+}  // namespace
+
+#ifdef STAND_IN_TWICE
+extern "C" void draw_stat_again();
+#endif
+
+int main(int argc, char** argv) {
+    options opt;
+    CLI::App app{"Stand-in game: a frame loop with engine statistics for frame_times to find and read."};
+    app.add_option("--fps", opt.fps, "frames per second")->check(CLI::Range(1.0, 5000.0));
+    app.add_option("--seconds", opt.seconds, "run length in seconds (0: until closed)")
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--frames", opt.frames, "run length in frames (overrides --seconds)");
+    app.add_option("--pattern", opt.pattern, "engine values: ramp (changes every frame) or constant")
+        ->check(CLI::IsMember({"ramp", "constant"}));
+    app.add_option("--seconds-per-cycle", opt.seconds_per_cycle, "length of one engine cycle");
+    app.add_flag("--null-rhi", opt.null_rhi, "leave the RHI pointer null");
+    app.add_option("--gpu-fault", opt.gpu_fault,
+                   "none, raise (the GPU-time query raises an exception) or invalid-table")
+        ->check(CLI::IsMember({"none", "raise", "invalid-table"}));
+    app.add_option("--gpu-fault-every", opt.gpu_fault_every, "with raise: every n-th query raises")
+        ->check(CLI::Range(1u, 1000000u));
+    app.add_option("--truth", opt.truth_path, "write the ground-truth log (one line per frame) here");
+    app.add_option("--stat-every", opt.stat_every, "draw the stat line every n frames (0: never; default: once a second)")
+        ->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
+    app.add_option("--dll", opt.dll_path, "load this frame_times DLL at start");
+    app.add_option("--call", opt.calls,
+                   "FRAME[-LAST]:EXPORT, call the DLL's export (sample, flush, record, record_dump) at those frames");
+    app.add_option("--unreadable", opt.unreadable, "FIRST:END, the cycle counts' page is unreadable for these frames");
+    app.add_flag("--quiet", opt.quiet, "no stat lines");
+    CLI11_PARSE(app, argc, argv);
+
+    value_pattern pattern{};
+    parse_value_pattern(opt.pattern, pattern);
+    frame_window unreadable;
+    if (!opt.unreadable.empty() && !parse_window(opt.unreadable, unreadable)) {
+        std::fprintf(stderr, "stand_in_game: --unreadable wants FIRST:END with END > FIRST, got '%s'\n",
+                     opt.unreadable.c_str());
+        return 2;
+    }
+    scripted_calls script;
+    std::string error;
+    if (!opt.calls.empty() && opt.dll_path.empty()) error = "--call needs --dll";
+    if (!error.empty() || !script.parse(opt.calls, error) ||
+        (!opt.dll_path.empty() && !script.load(opt.dll_path, error))) {
+        std::fprintf(stderr, "stand_in_game: %s\n", error.c_str());
+        return 2;
+    }
+
+    FILE* truth = nullptr;
+    if (!opt.truth_path.empty()) {
+        truth = std::fopen(opt.truth_path.c_str(), "wb");
+        if (!truth) {
+            std::fprintf(stderr, "stand_in_game: cannot write the truth log '%s'\n", opt.truth_path.c_str());
+            return 2;
+        }
+        std::setvbuf(truth, nullptr, _IOFBF, 1 << 20);
+    }
+
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    g_seconds_per_cycle = opt.seconds_per_cycle;
+    rhi_init(!opt.null_rhi);
+    rhi_set_fault(opt.gpu_fault == "raise" ? gpu_fault_mode::raise
+                  : opt.gpu_fault == "invalid-table" ? gpu_fault_mode::invalid_table
+                                                     : gpu_fault_mode::none,
+                  opt.gpu_fault_every);
+    if (truth)
+        std::fprintf(truth, "# qpc_frequency=%lld seconds_per_cycle=%.17g\nframe,qpc,game,game_cp,draw,draw_cp,rhit,gpu\n",
+                     static_cast<long long>(freq.QuadPart), opt.seconds_per_cycle);
+
+    const uint64_t frames = opt.frames ? opt.frames
+                            : opt.seconds > 0 ? static_cast<uint64_t>(opt.seconds * opt.fps + 0.5)
+                                              : UINT64_MAX;
+    int64_t stat_every = opt.stat_every >= 0 ? opt.stat_every : static_cast<int64_t>(opt.fps + 0.5);
+    // The stat routine itself would run into a faulting GPU query or a bad slot.
+    if (opt.quiet || opt.gpu_fault != "none" || RHI_GPU_SLOT % 8 != 0) stat_every = 0;
+#ifdef STAND_IN_TWICE
+    if (stat_every) draw_stat_again();
+#endif
+
+    const double period = static_cast<double>(freq.QuadPart) / opt.fps;
+    const int64_t ticks_per_ms = freq.QuadPart / 1000;
+    const int64_t start = qpc_now();
+    bool counts_readable = true;
+    for (uint64_t n = 0; n < frames; ++n) {
+        wait_until(start + static_cast<int64_t>(n * period), ticks_per_ms);
+        const bool readable = !unreadable.contains(n);
+        if (readable != counts_readable) set_counts_readable(counts_readable = readable);
+        if (readable) {
+            const frame_counts c = counts_for_frame(pattern, n);
+            g_stat_cycles.game_cp = c.game_cp;
+            g_stat_cycles.draw = c.draw;
+            g_stat_cycles.draw_cp = c.draw_cp;
+            g_stat_cycles.rhit = c.rhit;
+            rhi_set_gpu_cycles(c.gpu);
+            g_stat_cycles.game = c.game;  // last: a new game count marks the new frame
+            if (truth)
+                std::fprintf(truth, "%llu,%lld,%u,%u,%u,%u,%u,%u\n", static_cast<unsigned long long>(n),
+                             static_cast<long long>(qpc_now()), c.game, c.game_cp, c.draw, c.draw_cp,
+                             c.rhit, c.gpu);
+            if (stat_every && n % stat_every == 0) draw_stat();
+        }
+        script.run_frame(n);
+    }
+    if (!counts_readable) set_counts_readable(true);
+    if (truth) std::fclose(truth);
+    return 0;
+}

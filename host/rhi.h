@@ -1,0 +1,12 @@
+// The stand-in game's RHI object: a table of functions with the GPU-time query
+// at byte offset rhi_gpu_slot.
+#pragma once
+#include <cstdint>
+
+enum class gpu_fault_mode { none, raise, invalid_table };
+
+void rhi_init(bool present);
+void rhi_set_gpu_cycles(uint32_t cycles);
+void rhi_set_fault(gpu_fault_mode mode, uint32_t every_nth);
+uint32_t rhi_last_query_index();
+uint64_t rhi_query_count();

@@ -1,0 +1,51 @@
+#include "scripted_calls.h"
+
+#include <cstdio>
+
+namespace {
+const char* const export_names[] = {"sample", "flush", "record", "record_dump"};
+}
+
+bool scripted_calls::parse(const std::vector<std::string>& specs, std::string& error) {
+    for (const std::string& spec : specs) {
+        unsigned long long first = 0, last = 0;
+        int used = 0;
+        const char* text = spec.c_str();
+        if (std::sscanf(text, "%llu-%llu:%n", &first, &last, &used) == 2 && used > 0) {
+        } else if (std::sscanf(text, "%llu:%n", &first, &used) == 1 && used > 0) {
+            last = first;
+        } else {
+            error = "--call wants FRAME[-LAST]:EXPORT, got '" + spec + "'";
+            return false;
+        }
+        const std::string name = text + used;
+        int index = -1;
+        for (int i = 0; i < 4; ++i)
+            if (name == export_names[i]) index = i;
+        if (index < 0 || last < first) {
+            error = "--call: bad export or frame range in '" + spec + "'";
+            return false;
+        }
+        calls_.push_back({first, last, index});
+    }
+    return true;
+}
+
+bool scripted_calls::load(const std::string& dll_path, std::string& error) {
+    HMODULE dll = LoadLibraryA(dll_path.c_str());
+    if (!dll) {
+        error = "cannot load '" + dll_path + "'";
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string full = std::string("pellvar_frame_times_") + export_names[i];
+        exports_[i] = reinterpret_cast<LPTHREAD_START_ROUTINE>(GetProcAddress(dll, full.c_str()));
+    }
+    return true;
+}
+
+void scripted_calls::run_frame(uint64_t frame) const {
+    for (const call& c : calls_)
+        if (frame >= c.first && frame <= c.last && exports_[c.export_index])
+            exports_[c.export_index](nullptr);
+}
