@@ -119,7 +119,8 @@ std::string line_panel(const std::string& id, const std::string& title, const st
     if (p.x_max <= 0) p.x_max = 1;
     if (p.y_max <= 0) p.y_max = 1;
     std::string svg = open_panel(id, title, x_label, y_label, p);
-    for (const series& s : lines) svg += polyline(s, p);
+    // Drawn last to first so the first series (the frame interval, or A) is on top.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
     return svg + legend(lines, p) + "</g>\n";
 }
 

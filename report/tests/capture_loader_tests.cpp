@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "frame_report/capture.h"
@@ -53,32 +54,40 @@ TEST(CaptureLoader, FirstRowFrameValueIsNotAnInterval) {
     EXPECT_EQ(intervals, (std::vector<double>{10, 10, 10, 10, 40, 10, 10, 20, 10, 10}));
 }
 
-// Each row is compared with the row just before it in the file.
+// Each row is compared with the row just before it in the file, torn or not.
 TEST(CaptureLoader, LeavesOutTornRowsAndWarnsWithTheirLines) {
     struct Case {
         const char* what;
-        std::string third_row;
-        bool torn;
+        std::string rows_after_first_two;  // from line 4 on
+        std::vector<std::size_t> torn_lines;
     };
     const Case cases[] = {
-        {"clock falls, negative frame", "1.0050,-5.00,1,1,1,1,1,1\r\n", true},
-        {"clock repeats", "1.0100,3.00,1,1,1,1,1,1\r\n", true},
-        {"clock rises, negative frame", "1.0200,-1.00,1,1,1,1,1,1\r\n", true},
-        {"ordinary row", "1.0200,10.00,1,1,1,1,1,1\r\n", false},
+        {"clock falls, negative frame", "1.0050,-5.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
+        {"clock repeats", "1.0100,3.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
+        {"clock rises, negative frame", "1.0200,-1.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
+        {"ordinary rows", "1.0200,10.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {}},
+        // A newer frame jumps ahead; only the row that falls back is torn, and
+        // the rows after it rise again from there.
+        {"newer frame in the middle",
+         "1.0900,10.00,1,1,1,1,1,1\r\n1.0200,10.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {5}},
+        {"two torn rows", "1.0000,-10.00,1,1,1,1,1,1\r\n1.0050,-5.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n",
+         {4, 5}},
     };
     for (const Case& c : cases) {
-        const load_result result = parse_text(header + good_row + second_row + c.third_row +
-                                              "1.0300,10.00,1,1,1,1,1,1\r\n");
+        const load_result result = parse_text(header + good_row + second_row + c.rows_after_first_two);
         ASSERT_TRUE(result.ok()) << c.what;
-        EXPECT_EQ(result.data.rows.size(), c.torn ? 3u : 4u) << c.what;
-        if (c.torn) {
-            EXPECT_EQ(result.data.torn_lines, std::vector<std::size_t>{4}) << c.what;
-            ASSERT_EQ(result.data.warnings.size(), 1u) << c.what;
-            EXPECT_NE(result.data.warnings[0].find("1 torn row"), std::string::npos) << result.data.warnings[0];
-            EXPECT_NE(result.data.warnings[0].find("line 4"), std::string::npos) << result.data.warnings[0];
-        } else {
+        EXPECT_EQ(result.data.torn_lines, c.torn_lines) << c.what;
+        const auto total_rows = static_cast<std::size_t>(std::count(c.rows_after_first_two.begin(),
+                                                                    c.rows_after_first_two.end(), '\n')) + 2;
+        EXPECT_EQ(result.data.rows.size(), total_rows - c.torn_lines.size()) << c.what;
+        if (c.torn_lines.empty()) {
             EXPECT_TRUE(result.data.warnings.empty()) << c.what;
+            continue;
         }
+        ASSERT_EQ(result.data.warnings.size(), 1u) << c.what;
+        const std::string& warning = result.data.warnings[0];
+        EXPECT_NE(warning.find(std::to_string(c.torn_lines.size()) + " torn row"), std::string::npos) << warning;
+        EXPECT_NE(warning.find(std::to_string(c.torn_lines.front())), std::string::npos) << warning;
     }
 }
 

@@ -79,6 +79,18 @@ TEST(HandMadeCapture, LimiterSharesWithTiesGoingToTheLaterStage) {
     EXPECT_NEAR(m.limited_by_game_pct, 100.0 * 2 / 11, 1e-9);
 }
 
+// Every percentile equals the one value, so the "at or above" tails hold all frames.
+TEST(SteadyCapture, LowsAndPercentilesCoincide) {
+    const metrics m = compute_metrics(testing::capture_from_intervals(std::vector<double>(9, 20.0)));
+    EXPECT_NEAR(m.average_fps, 50.0, 1e-9);
+    EXPECT_NEAR(m.p1_fps, 50.0, 1e-9);
+    EXPECT_NEAR(m.low_1pct_fps, 50.0, 1e-9);
+    EXPECT_NEAR(m.low_0_1pct_fps, 50.0, 1e-9);
+    EXPECT_NEAR(m.frame_time_ms.stddev, 0.0, 1e-12);
+    EXPECT_EQ(m.stutter_count, 0u);
+    EXPECT_NEAR(m.limited_by_gpu_pct, 100.0, 1e-9);  // gpu 3 ms beats draw 2 and game 1
+}
+
 TEST(Stutter, EarlyFramesUseTheIntervalsSoFar) {
     struct Case {
         std::vector<double> intervals;
