@@ -30,6 +30,7 @@ struct options {
     std::vector<std::string> calls;
     std::string unreadable;
     bool quiet = false;
+    bool print_addresses = false;
 };
 
 struct frame_window {
@@ -66,6 +67,16 @@ void set_counts_readable(bool readable) {
                    &old);
 }
 
+void print_engine_addresses() {
+    const auto base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+    auto rva = [base](const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p) - base); };
+    std::printf("seconds_per_cycle 0x%llx\n", rva(&g_seconds_per_cycle));
+    std::printf("game 0x%llx\ngame_cp 0x%llx\ndraw 0x%llx\ndraw_cp 0x%llx\nrhit 0x%llx\n",
+                rva(&g_stat_cycles.game), rva(&g_stat_cycles.game_cp), rva(&g_stat_cycles.draw),
+                rva(&g_stat_cycles.draw_cp), rva(&g_stat_cycles.rhit));
+    std::printf("rhi_holder 0x%llx\nrhi_slot 0x%x\n", rva(&g_rhi), static_cast<unsigned>(RHI_GPU_SLOT));
+}
+
 }  // namespace
 
 #ifdef STAND_IN_TWICE
@@ -96,7 +107,14 @@ int main(int argc, char** argv) {
                    "FRAME[-LAST]:EXPORT, call the DLL's export (sample, flush, record, record_dump) at those frames");
     app.add_option("--unreadable", opt.unreadable, "FIRST:END, the cycle counts' page is unreadable for these frames");
     app.add_flag("--quiet", opt.quiet, "no stat lines");
+    app.add_flag("--print-addresses", opt.print_addresses,
+                 "print where the engine globals lie (offsets from the image base) and the GPU-time slot, then exit");
     CLI11_PARSE(app, argc, argv);
+
+    if (opt.print_addresses) {
+        print_engine_addresses();
+        return 0;
+    }
 
     value_pattern pattern{};
     parse_value_pattern(opt.pattern, pattern);
