@@ -6,16 +6,16 @@ namespace {
 const char* const export_names[] = {"sample", "flush", "record", "record_dump"};
 }
 
-bool scripted_calls::parse(const std::vector<std::string>& specs, std::string& error) {
-    for (const std::string& spec : specs) {
+bool scripted_calls::parse(const std::vector<std::string>& call_texts, std::string& error) {
+    for (const std::string& call_text : call_texts) {
         unsigned long long first = 0, last = 0;
         int used = 0;
-        const char* text = spec.c_str();
+        const char* text = call_text.c_str();
         if (std::sscanf(text, "%llu-%llu:%n", &first, &last, &used) == 2 && used > 0) {
         } else if (std::sscanf(text, "%llu:%n", &first, &used) == 1 && used > 0) {
             last = first;
         } else {
-            error = "--call wants FRAME[-LAST]:EXPORT, got '" + spec + "'";
+            error = "--call wants FRAME[-LAST]:EXPORT, got '" + call_text + "'";
             return false;
         }
         const std::string name = text + used;
@@ -23,7 +23,7 @@ bool scripted_calls::parse(const std::vector<std::string>& specs, std::string& e
         for (int i = 0; i < 4; ++i)
             if (name == export_names[i]) index = i;
         if (index < 0 || last < first) {
-            error = "--call: bad export or frame range in '" + spec + "'";
+            error = "--call: bad export or frame range in '" + call_text + "'";
             return false;
         }
         calls_.push_back({first, last, index});

@@ -9,7 +9,7 @@
 
 class scripted_calls {
 public:
-    bool parse(const std::vector<std::string>& specs, std::string& error);
+    bool parse(const std::vector<std::string>& call_texts, std::string& error);
     bool load(const std::string& dll_path, std::string& error);
     void run_frame(uint64_t frame) const;
 
