@@ -1,0 +1,28 @@
+#pragma once
+// The controller's commands; each returns the exit status or throws ctl_error.
+#include <windows.h>
+
+#include <string>
+
+#include "dll_image.h"
+
+struct target_options {
+    DWORD pid = 0;
+    std::string name;          // used when pid is 0
+    std::string dll;           // empty: the DLL beside this program
+    double call_timeout_s = 10;
+    double lock_timeout_s = 120;
+};
+
+struct measure_options {
+    double rate_hz = 20;
+    double seconds = 3;
+};
+
+struct capture_options {
+    double seconds = 3;
+};
+
+int run_single_call(const target_options& target, dll_export which);
+int run_measure(const target_options& target, const measure_options& options);
+int run_capture(const target_options& target, const capture_options& options);

@@ -1,0 +1,76 @@
+#include "dll_image.h"
+
+#include <windows.h>
+
+#include "ctl_error.h"
+#include "text_convert.h"
+
+namespace {
+
+const wchar_t* const dll_file_name = L"pellvar_frame_times.dll";
+
+bool is_file(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring absolute(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, buffer, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) throw ctl_error("cannot make '" + narrow(path) + "' an absolute path");
+    return buffer;
+}
+
+std::wstring folder_of(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring default_dll_path() {
+    wchar_t self[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    if (length == 0 || length >= MAX_PATH * 4) throw ctl_error("cannot find this program's own folder");
+    const std::wstring here = folder_of(self);
+    const std::wstring beside = here + dll_file_name;
+    if (is_file(beside)) return beside;
+    // A build tree keeps the DLL one level up from the controller's folder.
+    const std::wstring parent = folder_of(here.substr(0, here.size() - 1)) + dll_file_name;
+    if (is_file(parent)) return parent;
+    throw ctl_error("no " + narrow(dll_file_name) + " beside this program or in its parent folder; name one with --dll");
+}
+
+}  // namespace
+
+const char* export_name(dll_export which) {
+    switch (which) {
+        case dll_export::sample: return "pellvar_frame_times_sample";
+        case dll_export::flush: return "pellvar_frame_times_flush";
+        case dll_export::record: return "pellvar_frame_times_record";
+        case dll_export::record_dump: return "pellvar_frame_times_record_dump";
+    }
+    return "";
+}
+
+dll_image open_dll_image(const std::string& requested) {
+    dll_image image;
+    image.path = requested.empty() ? default_dll_path() : absolute(widen(requested));
+    image.folder = folder_of(image.path);
+    const std::string shown = narrow(image.path);
+    if (!is_file(image.path)) throw ctl_error("the DLL '" + shown + "' does not exist");
+
+    // Mapped only to read the export table: no DllMain, no imports resolved.
+    HMODULE local = LoadLibraryExW(image.path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!local)
+        throw ctl_error(with_system_error("'" + shown + "' is not a 64-bit DLL that this program can read",
+                                          GetLastError()));
+    std::string missing;
+    for (int i = 0; i < 4; ++i) {
+        const char* name = export_name(static_cast<dll_export>(i));
+        const FARPROC address = GetProcAddress(local, name);
+        if (!address) missing += std::string(missing.empty() ? "" : ", ") + name;
+        else image.export_offset[i] = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(local);
+    }
+    FreeLibrary(local);
+    if (!missing.empty()) throw ctl_error("'" + shown + "' is not the frame_times DLL: it lacks " + missing);
+    return image;
+}

@@ -1,0 +1,112 @@
+#include "test_processes.h"
+
+#include <cstdio>
+
+namespace {
+
+int next_id() {
+    static LONG id = 0;
+    return static_cast<int>(InterlockedIncrement(&id));
+}
+
+HANDLE inheritable_file(const std::string& path, DWORD access, DWORD creation) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, creation,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string windows_path(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+temp_folder::temp_folder() {
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    path_ = std::string(base) + "frame_times_ctl_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+            std::to_string(next_id());
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+temp_folder::~temp_folder() {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((path_ + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do DeleteFileA(file(entry.cFileName).c_str());
+        while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path_.c_str());
+}
+
+std::string temp_folder::copy_in(const std::string& source, const std::string& name) const {
+    const std::string target = file(name);
+    CopyFileA(windows_path(source).c_str(), target.c_str(), FALSE);
+    return target;
+}
+
+child_process::child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder) {
+    const int id = next_id();
+    out_path_ = folder.file("child_" + std::to_string(id) + ".out");
+    err_path_ = folder.file("child_" + std::to_string(id) + ".err");
+    HANDLE out = inheritable_file(out_path_, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritable_file(err_path_, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::string command = "\"" + exe + "\" " + arguments;
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_)) {
+        start_error_ = GetLastError();
+        info_ = {};
+    } else {
+        CloseHandle(info_.hThread);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    CloseHandle(in);
+}
+
+child_process::~child_process() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 10000);
+    }
+    CloseHandle(info_.hProcess);
+}
+
+bool child_process::wait(DWORD timeout_ms) const {
+    return WaitForSingleObject(info_.hProcess, timeout_ms) == WAIT_OBJECT_0;
+}
+
+DWORD child_process::exit_code() const {
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+ctl_result run_controller(const std::string& arguments, const temp_folder& folder) {
+    child_process ctl(windows_path(CTL_EXE), arguments, folder);
+    if (!ctl.started()) return {0xFFFFFFFF, "", "could not start the controller"};
+    if (!ctl.wait(120000)) return {0xFFFFFFFE, ctl.out(), ctl.err() + "\n(killed after two minutes)"};
+    return {ctl.exit_code(), ctl.out(), ctl.err()};
+}
