@@ -20,7 +20,9 @@ get_filename_component(mingw_gcc_dir "${mingw_libgcc}" DIRECTORY)
 set(MINGW_GCC_DIR "${mingw_gcc_dir}" CACHE PATH "mingw GCC runtime folder")
 
 set(cxx_includes "-isystem ${mingw_gcc_dir}/include/c++ -isystem ${mingw_gcc_dir}/include/c++/${triple} -isystem ${mingw_gcc_dir}/include/c++/backward")
-set(CMAKE_CXX_FLAGS_INIT "${cxx_includes} -fms-extensions")
+# mingw GCC compares type_info by name out of line; clang must agree or
+# libstdc++ and inline code define the same symbol twice.
+set(CMAKE_CXX_FLAGS_INIT "${cxx_includes} -fms-extensions -D__GXX_TYPEINFO_EQUALITY_INLINE=0")
 set(CMAKE_C_FLAGS_INIT "-fms-extensions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static -L${mingw_gcc_dir} -lwinpthread")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -L${mingw_gcc_dir} -lwinpthread")

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the Windows build under Wine, then
+# the report tool built natively.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+bash scripts/build.sh
+status=0
+(cd build && ctest --output-on-failure) || status=1
+
+cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-report-native -j 2
+(cd build-report-native && ctest --output-on-failure) || status=1
+
+wineserver -k 2>/dev/null || true
+exit $status
