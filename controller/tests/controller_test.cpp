@@ -153,6 +153,8 @@ TEST_F(ctl_test, TwoControllersMeasuringAtOnceBothFinishWithWellFormedResults) {
         ASSERT_TRUE(ctl->wait(120000));
         EXPECT_EQ(ctl->exit_code(), 0u) << ctl->err();
         EXPECT_EQ(printed_averages(ctl->out()), constant_averages) << ctl->out();
+        // Every one of its own samples and none of the other's: the calls did not interleave.
+        EXPECT_EQ(printed_count(ctl->out()), "20") << ctl->out();
     }
 }
 
