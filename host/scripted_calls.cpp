@@ -32,7 +32,10 @@ bool scripted_calls::parse(const std::vector<std::string>& call_texts, std::stri
 }
 
 bool scripted_calls::load(const std::string& dll_path, std::string& error) {
-    HMODULE dll = LoadLibraryA(dll_path.c_str());
+    // The wide call also takes \\?\ paths longer than MAX_PATH.
+    std::wstring wide(dll_path.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, dll_path.c_str(), -1, &wide[0], static_cast<int>(wide.size())));
+    HMODULE dll = wide.empty() ? nullptr : LoadLibraryW(wide.c_str());
     if (!dll) {
         error = "cannot load '" + dll_path + "'";
         return false;

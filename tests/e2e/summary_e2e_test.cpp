@@ -1,9 +1,12 @@
 // The DLL inside the stand-in game: sample and flush at known frames, and
 // frame_times.txt read back byte for byte.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frame_values.h"
 #include "process_runner.h"
@@ -93,6 +96,38 @@ TEST(SummaryEndToEnd, FailedLocationWritesTheSameErrorOnEveryFlush) {
                                                 "--call", "6:record", "--call", "7:flush"});
         EXPECT_EQ(again.file("frame_times.txt"), b.line) << b.exe;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+TEST(SummaryEndToEnd, FolderPathTooLongForTheFilesWritesNothingAnywhere) {
+    // The module's own file name does not fit in 260 characters: a cut name
+    // would point at one of the folders above it.
+    const std::string root = make_temp_dir("ft_long");
+    std::string dir = root;
+    std::vector<std::string> folders = {dir};
+    for (char c : {'a', 'b', 'c'}) {
+        dir += std::string(100, c) + "\\";
+        folders.push_back(dir);
+        ASSERT_TRUE(CreateDirectoryW(widen("\\\\?\\" + dir).c_str(), nullptr));
+    }
+    ASSERT_GT(dir.size() + std::string("pellvar_frame_times.dll").size(), 260u);
+    const std::string dll = "\\\\?\\" + dir + "pellvar_frame_times.dll";
+    ASSERT_TRUE(CopyFileW(widen(build_file("pellvar_frame_times.dll")).c_str(), widen(dll).c_str(), FALSE));
+
+    const int code = run_program(build_file("host/stand_in_game.exe"),
+                                 {"--quiet", "--frames", "30", "--dll", dll, "--call", "2-5:sample", "--call", "6:flush",
+                                  "--call", "7:record", "--call", "25:record_dump"},
+                                 root + "game.log");
+    ASSERT_EQ(code, 0) << read_file(root + "game.log");
+    for (const std::string& folder : folders)
+        for (const char* name : {"frame_times.txt", "frame_record.csv"})
+            EXPECT_EQ(GetFileAttributesW(widen("\\\\?\\" + folder + name).c_str()), INVALID_FILE_ATTRIBUTES)
+                << name << " in " << folder.size() << "-character folder";
 }
 
 }  // namespace
