@@ -41,13 +41,10 @@ matched_dump match_rows(const stand_in_run& run, const truth_log& truth) {
 }
 
 TEST(RecordingEndToEnd, RowsAreTheGamesFramesInOrderWithTrueIntervals) {
-    const auto dir_probe = make_temp_dir("ft_truth");
-    const std::string truth_path = dir_probe + "truth.csv";
-    const auto run = run_stand_in("stand_in_game", {"--fps", "100", "--frames", "400", "--truth", truth_path,
-                                                    "--call", "20:record", "--call", "30:record", "--call",
+    const auto run = run_stand_in("stand_in_game", {"--fps", "100", "--frames", "400", "--call", "20:record", "--call", "30:record", "--call",
                                                     "390:record_dump"});
     ASSERT_EQ(run.exit_code, 0);
-    const truth_log truth = read_truth_log(truth_path);
+    const truth_log truth = read_truth_log(run.dir + "truth.csv");
     ASSERT_EQ(truth.frames.size(), 400u);
     const matched_dump dump = match_rows(run, truth);
     ASSERT_GT(dump.rows.size(), 300u);  // 10 ms frames, polled every ~1.2 ms
@@ -72,13 +69,10 @@ TEST(RecordingEndToEnd, DumpWithoutRecordingWritesTheHeaderOnly) {
 }
 
 TEST(RecordingEndToEnd, UnreadableCountsSkipPollsAndRecordingResumes) {
-    const auto dir_probe = make_temp_dir("ft_truth");
-    const std::string truth_path = dir_probe + "truth.csv";
-    const auto run = run_stand_in("stand_in_game", {"--fps", "100", "--frames", "300", "--truth", truth_path,
-                                                    "--unreadable", "100:200", "--call", "10:record", "--call",
+    const auto run = run_stand_in("stand_in_game", {"--fps", "100", "--frames", "300", "--unreadable", "100:200", "--call", "10:record", "--call",
                                                     "290:record_dump"});
     ASSERT_EQ(run.exit_code, 0);
-    const truth_log truth = read_truth_log(truth_path);
+    const truth_log truth = read_truth_log(run.dir + "truth.csv");
     const matched_dump dump = match_rows(run, truth);
     ASSERT_FALSE(dump.truth_index.empty());
     size_t before = 0, after = 0;

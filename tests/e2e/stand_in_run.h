@@ -11,5 +11,6 @@ struct stand_in_run {
 };
 
 // Copies the DLL into a new folder and runs the given stand-in build with
-// --dll pointing at it, --quiet, and the extra arguments.
+// --dll pointing at it, --quiet, its truth log in the folder as truth.csv,
+// and the extra arguments.
 stand_in_run run_stand_in(const std::string& exe, const std::vector<std::string>& args);
