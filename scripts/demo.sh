@@ -44,3 +44,6 @@ echo "== frame_report"
 build-report-native/frame_report "$demo_dir/frame_record.csv" --plot "$demo_dir/frame_record.svg"
 echo "plot: $demo_dir/frame_record.svg"
 wait $game 2>/dev/null || true
+echo
+echo "== the game's own stat lines"
+sed 's/^/  /' "$demo_dir/game.log"
