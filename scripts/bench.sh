@@ -70,8 +70,8 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
   memchr and starts a compare, so the ratio there is several times the floor; that corpus is also small
   (0.3 MB in many short sections, in cache), which makes its memchr floor unusually fast.
 - Capture >= 99.9% where the frame time is at least twice the timer period (the median period above, about
-  1.1-1.3 ms under Wine, so up to roughly 400 fps): 60 and 144 fps meet it in these runs; a shortfall at 240 fps
-  comes from the timer's long tail (P99 of 2-4 ms: a late wake-up spans two frames, and the recorder keeps only
+  1.1-1.3 ms under Wine, so up to roughly 400 fps): the table says which rates meet it in this run; where a
+  rate within that limit (240 fps is the usual one) falls short, the cause is the timer's long tail (P99 of 2-4 ms: a late wake-up spans two frames, and the recorder keeps only
   the newest). Above the limit (500, 1000 fps) losses are expected. Interval error P99 within one timer period:
   the error is up to one wake-up late on each end, so P99 exceeds the median period at the low rates, where
   the rare long wake-ups fall inside the P99.
