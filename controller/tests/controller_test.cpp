@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl_runner.h"
 #include "test_processes.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "test_processes.h"
+
 // A file of the build tree, as a Windows path.
 std::string build_file(const std::string& relative);
 
@@ -10,10 +12,9 @@ std::string build_file(const std::string& relative);
 std::string make_temp_dir(const std::string& prefix);
 
 // Runs the program with the arguments and waits; the exit code, or -1 when it
-// could not start or did not end within timeout_ms. Output goes to log_path.
+// could not start or did not end within timeout_ms. Its standard output goes
+// to log_path, its standard error to log_path + ".err".
 int run_program(const std::string& program, const std::vector<std::string>& args,
                 const std::string& log_path, unsigned timeout_ms = 120000);
 
-std::string read_file(const std::string& path);
-bool file_exists(const std::string& path);
 void copy_into(const std::string& file, const std::string& dir);

@@ -60,10 +60,13 @@ std::string temp_folder::copy_in(const std::string& source, const std::string& n
     return target;
 }
 
-child_process::child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder) {
-    const int id = next_id();
-    out_path_ = folder.file("child_" + std::to_string(id) + ".out");
-    err_path_ = folder.file("child_" + std::to_string(id) + ".err");
+child_process::child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder)
+    : child_process(exe, arguments, folder.file("child_" + std::to_string(next_id()) + ".out"),
+                    folder.file("child_" + std::to_string(next_id()) + ".err")) {}
+
+child_process::child_process(const std::string& exe, const std::string& arguments, const std::string& out_path,
+                             const std::string& err_path)
+    : out_path_(out_path), err_path_(err_path) {
     HANDLE out = inheritable_file(out_path_, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(err_path_, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -102,11 +105,4 @@ DWORD child_process::exit_code() const {
     DWORD code = 0;
     GetExitCodeProcess(info_.hProcess, &code);
     return code;
-}
-
-ctl_result run_controller(const std::string& arguments, const temp_folder& folder) {
-    child_process ctl(windows_path(CTL_EXE), arguments, folder);
-    if (!ctl.started()) return {0xFFFFFFFF, "", "could not start the controller"};
-    if (!ctl.wait(120000)) return {0xFFFFFFFE, ctl.out(), ctl.err() + "\n(killed after two minutes)"};
-    return {ctl.exit_code(), ctl.out(), ctl.err()};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for tests that run the stand-in game and the controller as real
-// processes: a temp folder per test, child processes with output in files.
+// Helpers for tests that run the built programs as real processes: a temp
+// folder per test, child processes with their output in files.
 #include <windows.h>
 
 #include <string>
@@ -29,6 +29,8 @@ private:
 class child_process {
 public:
     child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder);
+    child_process(const std::string& exe, const std::string& arguments, const std::string& out_path,
+                  const std::string& err_path);
     ~child_process();
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
@@ -49,11 +51,3 @@ private:
     DWORD start_error_ = 0;
     std::string out_path_, err_path_;
 };
-
-struct ctl_result {
-    DWORD exit_code;
-    std::string out, err;
-};
-
-// Runs the controller to its end (or kills it after two minutes).
-ctl_result run_controller(const std::string& arguments, const temp_folder& folder);
