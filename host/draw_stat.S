@@ -24,6 +24,36 @@
 #endif
 
     .intel_syntax noprefix
+
+// xmm0 = eax cycles (zero-extended, so counts >= 2^31 stay positive) in ms,
+// also stored at [rsp + offset].
+.macro figure_ms offset
+    vxorpd xmm0, xmm0, xmm0
+    vcvtsi2sd xmm0, xmm0, rax
+    vmulsd xmm0, xmm0, xmm8
+    vmovsd qword ptr [rsp + \offset], xmm0
+.endm
+
+// g_stat_colours[slot] = 0 below warn, 1 above warn, 2 above alert. The two
+// forms (byte or dword add) differ only in length; each figure's block uses
+// the one that keeps the routine's layout.
+.macro colour_code slot, form
+    xor ecx, ecx
+.ifc \form, wide
+    xor eax, eax
+.endif
+    vcomisd xmm0, xmm4
+    seta cl
+    vcomisd xmm0, xmm5
+    seta al
+.ifc \form, wide
+    add ecx, eax
+.else
+    add cl, al
+.endif
+    mov byte ptr [r12 + \slot], cl
+.endm
+
     .text
 
     .p2align 4
@@ -77,44 +107,19 @@ DRAW_STAT_NAME:
     vcvtsi2sd xmm0, xmm0, rax                    // zero-extended: counts >= 2^31 stay positive
     vmulsd xmm0, xmm0, xmm8
     vmovsd qword ptr [rsp + 0x40], xmm0
-    xor ecx, ecx
-    vcomisd xmm0, xmm4
-    seta cl
-    vcomisd xmm0, xmm5
-    seta al
-    add cl, al
-    mov byte ptr [r12], cl
+    colour_code 0, narrow
     vmaxsd xmm6, xmm6, xmm0
     vmovsd qword ptr [rsp + 0x70], xmm6
 
     // game_cp
     mov eax, dword ptr [rip + g_stat_cycles + 4]
-    vxorpd xmm0, xmm0, xmm0
-    vcvtsi2sd xmm0, xmm0, rax
-    vmulsd xmm0, xmm0, xmm8
-    vmovsd qword ptr [rsp + 0x48], xmm0
-    xor ecx, ecx
-    xor eax, eax
-    vcomisd xmm0, xmm4
-    seta cl
-    vcomisd xmm0, xmm5
-    seta al
-    add ecx, eax
-    mov byte ptr [r12 + 1], cl
+    figure_ms 0x48
+    colour_code 1, wide
 
     // draw
     mov eax, dword ptr [rip + g_stat_cycles + 8]
-    vxorpd xmm0, xmm0, xmm0
-    vcvtsi2sd xmm0, xmm0, rax
-    vmulsd xmm0, xmm0, xmm8
-    vmovsd qword ptr [rsp + 0x50], xmm0
-    xor ecx, ecx
-    vcomisd xmm0, xmm4
-    seta cl
-    vcomisd xmm0, xmm5
-    seta al
-    add cl, al
-    mov byte ptr [r12 + 2], cl
+    figure_ms 0x50
+    colour_code 2, narrow
     vcomisd xmm0, xmm6
     jbe 1f
     vmovapd xmm6, xmm0
@@ -122,18 +127,8 @@ DRAW_STAT_NAME:
 
     // draw_cp, then the history of the first four figures
     mov eax, dword ptr [rip + g_stat_cycles + 12]
-    vxorpd xmm0, xmm0, xmm0
-    vcvtsi2sd xmm0, xmm0, rax
-    vmulsd xmm0, xmm0, xmm8
-    vmovsd qword ptr [rsp + 0x58], xmm0
-    xor ecx, ecx
-    xor eax, eax
-    vcomisd xmm0, xmm4
-    seta cl
-    vcomisd xmm0, xmm5
-    seta al
-    add ecx, eax
-    mov byte ptr [r12 + 3], cl
+    figure_ms 0x58
+    colour_code 3, wide
     vmaxsd xmm1, xmm0, qword ptr [rsi + 0x78]
     vmovsd qword ptr [rsi + 0x78], xmm1
     mov ebp, dword ptr [rsi + 0x100]
@@ -150,18 +145,8 @@ DRAW_STAT_NAME:
 
     // rhit, then the critical-path shares
     mov eax, dword ptr [rip + g_stat_cycles + 16]
-    vxorpd xmm0, xmm0, xmm0
-    vcvtsi2sd xmm0, xmm0, rax
-    vmulsd xmm0, xmm0, xmm8
-    vmovsd qword ptr [rsp + 0x60], xmm0
-    xor ecx, ecx
-    xor eax, eax
-    vcomisd xmm0, xmm4
-    seta cl
-    vcomisd xmm0, xmm5
-    seta al
-    add ecx, eax
-    mov byte ptr [r12 + 4], cl
+    figure_ms 0x60
+    colour_code 4, wide
     vmaxsd xmm1, xmm0, qword ptr [rsi + 0x70]
     vmovsd qword ptr [rsi + 0x70], xmm1
     vmovsd qword ptr [rsi + 8*rbp + 0xA00], xmm0
