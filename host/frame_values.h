@@ -2,15 +2,12 @@
 // tests can compute every expected figure.
 #pragma once
 #include <cstdint>
-#include <string>
 
 enum class value_pattern { constant, ramp };
 
 struct frame_counts {
     uint32_t game, game_cp, draw, draw_cp, rhit, gpu;
 };
-
-bool parse_value_pattern(const std::string& name, value_pattern& out);
 
 inline frame_counts counts_for_frame(value_pattern pattern, uint64_t n) {
     if (pattern == value_pattern::constant)

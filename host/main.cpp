@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,10 @@ struct options {
     double fps = 60.0;
     double seconds = 5.0;
     uint64_t frames = 0;
-    std::string pattern = "ramp";
+    value_pattern pattern = value_pattern::ramp;
     double seconds_per_cycle = 1.0 / 3.0e9;
     bool null_rhi = false;
-    std::string gpu_fault = "none";
+    gpu_fault_mode gpu_fault = gpu_fault_mode::none;
     uint32_t gpu_fault_every = 1;
     std::string truth_path;
     int64_t stat_every = -1;
@@ -90,13 +91,17 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", opt.seconds, "run length in seconds (0: until closed)")
         ->check(CLI::Range(0.0, 86400.0));
     app.add_option("--frames", opt.frames, "run length in frames (overrides --seconds)");
+    const std::map<std::string, value_pattern> patterns{{"ramp", value_pattern::ramp},
+                                                        {"constant", value_pattern::constant}};
     app.add_option("--pattern", opt.pattern, "engine values: ramp (changes every frame) or constant")
-        ->check(CLI::IsMember({"ramp", "constant"}));
+        ->transform(CLI::CheckedTransformer(patterns));
     app.add_option("--seconds-per-cycle", opt.seconds_per_cycle, "length of one engine cycle");
     app.add_flag("--null-rhi", opt.null_rhi, "leave the RHI pointer null");
     app.add_option("--gpu-fault", opt.gpu_fault,
                    "none, raise (the GPU-time query raises an exception) or invalid-table")
-        ->check(CLI::IsMember({"none", "raise", "invalid-table"}));
+        ->transform(CLI::CheckedTransformer(std::map<std::string, gpu_fault_mode>{
+            {"none", gpu_fault_mode::none}, {"raise", gpu_fault_mode::raise},
+            {"invalid-table", gpu_fault_mode::invalid_table}}));
     app.add_option("--gpu-fault-every", opt.gpu_fault_every, "with raise: every n-th query raises")
         ->check(CLI::Range(1u, 1000000u));
     app.add_option("--truth", opt.truth_path, "write the ground-truth log (one line per frame) here");
@@ -116,8 +121,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    value_pattern pattern{};
-    parse_value_pattern(opt.pattern, pattern);
     frame_window unreadable;
     if (!opt.unreadable.empty() && !parse_window(opt.unreadable, unreadable)) {
         std::fprintf(stderr, "stand_in_game: --unreadable wants FIRST:END with END > FIRST, got '%s'\n",
@@ -147,10 +150,7 @@ int main(int argc, char** argv) {
     QueryPerformanceFrequency(&freq);
     g_seconds_per_cycle = opt.seconds_per_cycle;
     rhi_init(!opt.null_rhi);
-    rhi_set_fault(opt.gpu_fault == "raise" ? gpu_fault_mode::raise
-                  : opt.gpu_fault == "invalid-table" ? gpu_fault_mode::invalid_table
-                                                     : gpu_fault_mode::none,
-                  opt.gpu_fault_every);
+    rhi_set_fault(opt.gpu_fault, opt.gpu_fault_every);
     if (truth)
         std::fprintf(truth, "# qpc_frequency=%lld seconds_per_cycle=%.17g\nframe,qpc,game,game_cp,draw,draw_cp,rhit,gpu\n",
                      static_cast<long long>(freq.QuadPart), opt.seconds_per_cycle);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                                               : UINT64_MAX;
     int64_t stat_every = opt.stat_every >= 0 ? opt.stat_every : static_cast<int64_t>(opt.fps + 0.5);
     // The stat routine itself would run into a faulting GPU query or a bad slot.
-    if (opt.quiet || opt.gpu_fault != "none" || RHI_GPU_SLOT % 8 != 0) stat_every = 0;
+    if (opt.quiet || opt.gpu_fault != gpu_fault_mode::none || RHI_GPU_SLOT % 8 != 0) stat_every = 0;
 #ifdef STAND_IN_TWICE
     if (stat_every) draw_stat_again();
 #endif
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         const bool readable = !unreadable.contains(n);
         if (readable != counts_readable) set_counts_readable(counts_readable = readable);
         if (readable) {
-            const frame_counts c = counts_for_frame(pattern, n);
+            const frame_counts c = counts_for_frame(opt.pattern, n);
             g_stat_cycles.game_cp = c.game_cp;
             g_stat_cycles.draw = c.draw;
             g_stat_cycles.draw_cp = c.draw_cp;
