@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -30,6 +31,9 @@ struct options {
     std::string dll_path;
     std::vector<std::string> calls;
     std::string unreadable;
+    uint64_t unreadable_every = 0;
+    uint64_t rhi_every = 0;
+    uint64_t seconds_per_cycle_every = 0;
     bool quiet = false;
     bool print_addresses = false;
 };
@@ -111,6 +115,16 @@ int main(int argc, char** argv) {
     app.add_option("--call", opt.calls,
                    "FRAME[-LAST]:EXPORT, call the DLL's export (sample, flush, record, record_dump) at those frames");
     app.add_option("--unreadable", opt.unreadable, "FIRST:END, the cycle counts' page is unreadable for these frames");
+    app.add_option("--unreadable-every", opt.unreadable_every,
+                   "N, the counts' page is readable for N frames, then unreadable for N, and so on")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--rhi-every", opt.rhi_every,
+                   "N, every N frames the RHI pointer moves on: the working object, null, an object with an "
+                   "invalid table, again")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seconds-per-cycle-every", opt.seconds_per_cycle_every,
+                   "N, every N frames the seconds per cycle move on: the set value, 0, NaN, again")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--quiet", opt.quiet, "no stat lines");
     app.add_flag("--print-addresses", opt.print_addresses,
                  "print where the engine globals lie (offsets from the image base) and the GPU-time slot, then exit");
@@ -160,7 +174,9 @@ int main(int argc, char** argv) {
                                               : UINT64_MAX;
     int64_t stat_every = opt.stat_every >= 0 ? opt.stat_every : static_cast<int64_t>(opt.fps + 0.5);
     // The stat routine itself would run into a faulting GPU query or a bad slot.
-    if (opt.quiet || opt.gpu_fault != gpu_fault_mode::none || RHI_GPU_SLOT % 8 != 0) stat_every = 0;
+    if (opt.quiet || opt.gpu_fault != gpu_fault_mode::none || RHI_GPU_SLOT % 8 != 0 || opt.rhi_every ||
+        opt.seconds_per_cycle_every)
+        stat_every = 0;
 #ifdef STAND_IN_TWICE
     if (stat_every) draw_stat_again();
 #endif
@@ -171,7 +187,13 @@ int main(int argc, char** argv) {
     bool counts_readable = true;
     for (uint64_t n = 0; n < frames; ++n) {
         wait_until(start + static_cast<int64_t>(n * period), ticks_per_ms);
-        const bool readable = !unreadable.contains(n);
+        // The phases of each cycling fault, from the frame number alone.
+        const bool readable = !unreadable.contains(n) && !(opt.unreadable_every && n / opt.unreadable_every % 2);
+        if (opt.rhi_every) rhi_select(static_cast<int>(n / opt.rhi_every % 3));
+        if (opt.seconds_per_cycle_every) {
+            const double values[3] = {opt.seconds_per_cycle, 0.0, std::nan("")};
+            g_seconds_per_cycle = values[n / opt.seconds_per_cycle_every % 3];
+        }
         if (readable != counts_readable) set_counts_readable(counts_readable = readable);
         if (readable) {
             const frame_counts c = counts_for_frame(opt.pattern, n);

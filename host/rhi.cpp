@@ -32,6 +32,7 @@ extern "C" uint32_t rhi_gpu_frame_cycles(rhi_object*, uint32_t query_index) {
 
 void* rhi_table[slot_count];
 rhi_object the_rhi = {rhi_table};
+rhi_object broken_rhi = {reinterpret_cast<void* const*>(0x10)};
 }  // namespace
 
 void rhi_init(bool present) {
@@ -50,6 +51,11 @@ void rhi_set_fault(gpu_fault_mode mode, uint32_t every_nth) {
     // An object whose table pointer leads nowhere readable.
     the_rhi.vtable = mode == gpu_fault_mode::invalid_table ? reinterpret_cast<void* const*>(0x10)
                                                             : rhi_table;
+}
+
+void rhi_select(int which) {
+    rhi_object* const choices[3] = {&the_rhi, nullptr, &broken_rhi};
+    g_rhi = choices[which % 3];
 }
 
 uint32_t rhi_last_query_index() { return last_query_index; }
