@@ -78,10 +78,14 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 - Recorder CPU <= 2% of one core: measured as the whole process's CPU (plus wineserver's, which serves Wine's
   timers) with recording minus without, per wall second. The stand-in game itself spins while pacing, so
   the difference is noisy (it can be negative or a few per cent at any rate); read it as an order of magnitude.
-- Full-ring dump within 3x of one fwrite: missed by far (ratio above). The cost is formatting, eight
-  fprintf conversions per row through mingw-w64's own printf; the floor is one cached write. The
-  to_chars line shows std::to_chars with a precision gives the same digits as printf on 3 million values, so
-  formatting rows into a buffer with to_chars and writing once is a way to the goal (not changed here).
+- Full-ring dump within 3x of one fwrite: the ratio above is the verdict. Rows are formatted by the
+  module's own exact fixed-point conversion (checked against printf's digits by the unit tests, and here
+  by the to_chars line: the two correctly rounded conversions agree) into a 32 KiB buffer written in large
+  pieces. What stays above the floor: the conversion itself, and the C runtime's text-mode translation of
+  each line end to CR LF (about a third of the dump's time in a separate measurement under Wine), which
+  the module keeps because it writes its files in text mode. The floor writes the finished bytes at once in
+  binary mode, and is itself noisy (2 to 6 ms between runs on this machine). std::to_chars would give the same
+  digits, but linking it pulls libstdc++'s exception pool, with its allocation at load, into the DLL.
 - Snapshot: ns per read_stats_from over fake host memory (the work of one sample call once located).
 NOTES
 } > BENCHMARKS.md
