@@ -1,6 +1,7 @@
 #include "frame_report/metrics.h"
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "statistics.h"
@@ -32,8 +33,11 @@ double low_average_fps(const std::vector<double>& sorted, double threshold_ms) {
 }
 
 std::size_t stutter_window_for(double mean_ms) {
-    const auto window = static_cast<std::size_t>(std::floor(std::sqrt(mean_ms) * 10.0));
-    return window < 1 ? 1 : window;
+    const double window = std::floor(std::sqrt(mean_ms) * 10.0);
+    if (!(window >= 1)) return 1;
+    // Converting a double beyond size_t's range is undefined; such a window spans every interval anyway.
+    if (window >= 18446744073709551615.0) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(window);
 }
 
 // Interval i is compared with the mean of the up to `window` intervals before

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "frame_report/metrics.h"
@@ -54,6 +55,13 @@ TEST(HandMadeCapture, OneStutterAndItsShareOfTime) {
     EXPECT_EQ(m.stutter_window, 37u);
     EXPECT_EQ(m.stutter_count, 1u);
     EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 40 / 140, 1e-9);
+}
+
+TEST(StutterWindow, AMeanBeyondSizeRangeGivesTheWidestWindow) {
+    // sqrt(6.7e59) * 10 is far beyond size_t; the conversion must not be left to chance.
+    const metrics m = compute_metrics(testing::capture_from_intervals({1e60, 1e60, 1}));
+    EXPECT_EQ(m.stutter_window, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(m.stutter_count, 0u);
 }
 
 TEST(HandMadeCapture, ComponentStatisticsLeaveTheTornRowOut) {
