@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The full fault and load suite (about 20 minutes): host faults while sampling
+# and recording, output faults, a million samples, ten minutes of recording at
+# 1000 fps, several controllers at once, and bad input to the tools. Writes its
+# figures to FAULTS.md; exits non-zero when a check failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+bash scripts/build.sh
+status=0
+python3 faults/fault_suite.py --build build --out FAULTS.md "$@" || status=1
+wineserver -k 2>/dev/null || true
+exit $status
