@@ -72,6 +72,22 @@ void set_counts_readable(bool readable) {
                    &old);
 }
 
+value_pattern g_pattern;
+volatile uint64_t g_frame;  // read by the query hook on the caller's thread
+
+// The next frame's figures, written in the game's order (the game count last).
+void write_frame(uint64_t n) {
+    const frame_counts c = counts_for_frame(g_pattern, n);
+    g_stat_cycles.game_cp = c.game_cp;
+    g_stat_cycles.draw = c.draw;
+    g_stat_cycles.draw_cp = c.draw_cp;
+    g_stat_cycles.rhit = c.rhit;
+    rhi_set_gpu_cycles(c.gpu);
+    g_stat_cycles.game = c.game;  // last: a new game count marks the new frame
+}
+
+void write_next_frame() { write_frame(g_frame + 1); }
+
 void print_engine_addresses() {
     const auto base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
     auto rva = [base](const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p) - base); };
@@ -102,11 +118,12 @@ int main(int argc, char** argv) {
     app.add_option("--seconds-per-cycle", opt.seconds_per_cycle, "length of one engine cycle");
     app.add_flag("--null-rhi", opt.null_rhi, "leave the RHI pointer null");
     app.add_option("--gpu-fault", opt.gpu_fault,
-                   "none, raise (the GPU-time query raises an exception) or invalid-table")
+                   "none, raise (the GPU-time query raises an exception), invalid-table or advance (the query writes the "
+                   "next frame's figures before it answers)")
         ->transform(CLI::CheckedTransformer(std::map<std::string, gpu_fault_mode>{
             {"none", gpu_fault_mode::none}, {"raise", gpu_fault_mode::raise},
-            {"invalid-table", gpu_fault_mode::invalid_table}}));
-    app.add_option("--gpu-fault-every", opt.gpu_fault_every, "with raise: every n-th query raises")
+            {"invalid-table", gpu_fault_mode::invalid_table}, {"advance", gpu_fault_mode::advance}}));
+    app.add_option("--gpu-fault-every", opt.gpu_fault_every, "with raise or advance: every n-th query")
         ->check(CLI::Range(1u, 1000000u));
     app.add_option("--truth", opt.truth_path, "write the ground-truth log (one line per frame) here");
     app.add_option("--stat-every", opt.stat_every, "draw the stat line every n frames (0: never; default: once a second)")
@@ -165,6 +182,8 @@ int main(int argc, char** argv) {
     g_seconds_per_cycle = opt.seconds_per_cycle;
     rhi_init(!opt.null_rhi);
     rhi_set_fault(opt.gpu_fault, opt.gpu_fault_every);
+    g_pattern = opt.pattern;
+    rhi_on_query(write_next_frame);
     if (truth)
         std::fprintf(truth, "# qpc_frequency=%lld seconds_per_cycle=%.17g\nframe,qpc,game,game_cp,draw,draw_cp,rhit,gpu\n",
                      static_cast<long long>(freq.QuadPart), opt.seconds_per_cycle);
@@ -197,12 +216,8 @@ int main(int argc, char** argv) {
         if (readable != counts_readable) set_counts_readable(counts_readable = readable);
         if (readable) {
             const frame_counts c = counts_for_frame(opt.pattern, n);
-            g_stat_cycles.game_cp = c.game_cp;
-            g_stat_cycles.draw = c.draw;
-            g_stat_cycles.draw_cp = c.draw_cp;
-            g_stat_cycles.rhit = c.rhit;
-            rhi_set_gpu_cycles(c.gpu);
-            g_stat_cycles.game = c.game;  // last: a new game count marks the new frame
+            g_frame = n;
+            write_frame(n);
             if (truth)
                 std::fprintf(truth, "%llu,%lld,%u,%u,%u,%u,%u,%u\n", static_cast<unsigned long long>(n),
                              static_cast<long long>(qpc_now()), c.game, c.game_cp, c.draw, c.draw_cp,

@@ -17,6 +17,7 @@ volatile uint32_t last_query_index = 0xffffffffu;
 volatile long long query_count;
 gpu_fault_mode fault_mode = gpu_fault_mode::none;
 uint32_t fault_every = 1;
+void (*query_hook)() = nullptr;
 
 constexpr DWORD gpu_fault_code = 0xE0475055;  // raised by the faulting GPU query
 
@@ -27,6 +28,7 @@ extern "C" uint32_t rhi_gpu_frame_cycles(rhi_object*, uint32_t query_index) {
     long long n = InterlockedIncrement64(&query_count);
     if (fault_mode == gpu_fault_mode::raise && n % fault_every == 0)
         RaiseException(gpu_fault_code, 0, 0, nullptr);
+    if (fault_mode == gpu_fault_mode::advance && n % fault_every == 0 && query_hook) query_hook();
     return gpu_cycles;
 }
 
@@ -52,6 +54,8 @@ void rhi_set_fault(gpu_fault_mode mode, uint32_t every_nth) {
     the_rhi.vtable = mode == gpu_fault_mode::invalid_table ? reinterpret_cast<void* const*>(0x10)
                                                             : rhi_table;
 }
+
+void rhi_on_query(void (*hook)()) { query_hook = hook; }
 
 void rhi_select(int which) {
     rhi_object* const choices[3] = {&the_rhi, nullptr, &broken_rhi};
