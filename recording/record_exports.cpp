@@ -54,6 +54,10 @@ DWORD WINAPI record_thread(LPVOID) {
         last = count;
         frame_stats stats;
         if (!read_frame_stats(&stats)) continue;
+        // A new frame begun meanwhile may have changed some figures already: such
+        // a snapshot mixes two frames. The next poll takes the new frame instead.
+        uint32_t again;
+        if (!read_game_count(&again) || again != count) continue;
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         ring_entry& entry = record_ring[ring_slot(ring_count)];

@@ -59,6 +59,17 @@ TEST(RecordingEndToEnd, RowsAreTheGamesFramesInOrderWithTrueIntervals) {
     }
 }
 
+TEST(RecordingEndToEnd, ASnapshotDuringWhichTheNextFrameBeganIsNotRecorded) {
+    // Every GPU-time query first writes the next frame's figures, as a game
+    // does when the recorder is held up mid-snapshot: such a row would mix two frames.
+    const auto run = run_stand_in("stand_in_game", {"--fps", "100", "--frames", "300", "--gpu-fault", "advance",
+                                                    "--call", "10:record", "--call", "290:record_dump"});
+    ASSERT_EQ(run.exit_code, 0);
+    const matched_dump dump = match_rows(run, read_truth_log(run.dir + "truth.csv"));
+    EXPECT_GT(dump.truth_index.size(), 100u);
+    EXPECT_EQ(dump.truth_index.size(), dump.rows.size());
+}
+
 TEST(RecordingEndToEnd, DumpWithoutRecordingWritesTheHeaderOnly) {
     // As the first export ever called, and after a failed location.
     const auto first = run_stand_in("stand_in_game", {"--frames", "10", "--call", "2:record_dump"});
