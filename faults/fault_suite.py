@@ -50,8 +50,14 @@ class Suite:
         return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
     def ctl(self, command, game_name, dll, *extra, timeout=60):
-        return self.run(self.exe("controller/frame_times_ctl.exe"),
-                        [command, "--name", game_name, "--dll", winpath(dll)] + list(extra), timeout=timeout)
+        # A game still starting up on a busy machine is not listed yet: retried.
+        for _ in range(30):
+            result = self.run(self.exe("controller/frame_times_ctl.exe"),
+                              [command, "--name", game_name, "--dll", winpath(dll)] + list(extra), timeout=timeout)
+            if "no process is named" not in result[2]:
+                break
+            time.sleep(0.5)
+        return result
 
     def start_game(self, folder, name, args):
         """The stand-in game copied in as `name` (so --name finds exactly it), started."""
@@ -254,7 +260,8 @@ class Suite:
         name = "output_faults.exe"
         game = self.start_game(folder, name, ["--fps", "200", "--seconds", "0"])
         txt, csv = os.path.join(folder, "frame_times.txt"), os.path.join(folder, "frame_record.csv")
-        self.check(self.ctl("record", name, dll)[0] == 0, "output faults: record")
+        rc, _, err = self.ctl("record", name, dll)
+        self.check(rc == 0, f"output faults: record: {err.strip()}")
         self.check(self.ctl("sample", name, dll)[0] == 0, "output faults: sample")
 
         def flush_and_dump_work(label):
