@@ -495,7 +495,9 @@ class Suite:
                 args += ["--pid", str(rng.randint(1 << 30, (1 << 32) - 1))]
             rc, out, err = self.run(self.exe("controller/frame_times_ctl.exe"), args, timeout=60)
             exits[rc] = exits.get(rc, 0) + 1
-            crashed = rc < 0 or rc >= 128 or "nhandled" in err or "xception" in err
+            # The controller exits 0, 1 or 2, CLI11 with 100 to 119; anything else
+            # (an exception code's low byte, abort's 3, a time-out's -1) is a crash.
+            crashed = not (rc in (0, 1, 2) or 100 <= rc < 120) or "nhandled" in err
             crashes += crashed
             quiet = rc != 0 and not err.strip()
             silent += quiet
