@@ -33,6 +33,7 @@ class Suite:
         self.figures = {"faults injected": 0, "faults survived": 0, "rows checked": 0, "rows lost": 0,
                         "race rows": 0}
         self.sections = []  # (title, [lines])
+        self.games = []  # every game started, ended at the close if still running
         self.env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         self.scratch = tempfile.mkdtemp(prefix="fault_suite_")
 
@@ -51,7 +52,7 @@ class Suite:
 
     def ctl(self, command, game_name, dll, *extra, timeout=60):
         # A game still starting up on a busy machine is not listed yet: retried.
-        for _ in range(30):
+        for _ in range(10):
             result = self.run(self.exe("controller/frame_times_ctl.exe"),
                               [command, "--name", game_name, "--dll", winpath(dll)] + list(extra), timeout=timeout)
             if "no process is named" not in result[2]:
@@ -65,6 +66,7 @@ class Suite:
         shutil.copy(self.exe("host/stand_in_game.exe"), exe)
         proc = subprocess.Popen(["wine", exe, "--quiet"] + args, env=self.env, cwd=folder,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.games.append(proc)
         time.sleep(1.0)  # until the game is past its start-up
         return proc
 
@@ -194,7 +196,7 @@ class Suite:
             rc, _, err = self.ctl("record", name, dll)
             failed_calls += rc != 0
             end = time.time() + seconds
-            while time.time() < end:
+            while time.time() < end and game.poll() is None:
                 for _ in range(5):
                     rc, _, err = self.ctl("sample", name, dll)
                     failed_calls += rc != 0
@@ -258,7 +260,7 @@ class Suite:
         folder = self.folder("out")
         dll = os.path.join(folder, "pellvar_frame_times.dll")
         name = "output_faults.exe"
-        game = self.start_game(folder, name, ["--fps", "200", "--seconds", "0"])
+        game = self.start_game(folder, name, ["--fps", "200", "--seconds", "300"])
         txt, csv = os.path.join(folder, "frame_times.txt"), os.path.join(folder, "frame_record.csv")
         rc, _, err = self.ctl("record", name, dll)
         self.check(rc == 0, f"output faults: record: {err.strip()}")
@@ -421,7 +423,7 @@ class Suite:
         end = time.time() + seconds
         dumps, failed, full_dumps, previous = 0, 0, 0, []
         counts = []
-        while time.time() < end:
+        while time.time() < end and game.poll() is None:
             time.sleep(every)
             rc, out, err = self.ctl("dump", name, dll)
             if not self.check(rc == 0, f"recording: dump failed: {err.strip()}"):
@@ -448,7 +450,7 @@ class Suite:
         folder = self.folder("many")
         dll = os.path.join(folder, "pellvar_frame_times.dll")
         name = "many.exe"
-        game = self.start_game(folder, name, ["--fps", "500", "--seconds", "0", "--pattern", "constant"])
+        game = self.start_game(folder, name, ["--fps", "500", "--seconds", "120", "--pattern", "constant"])
         ctl = self.exe("controller/frame_times_ctl.exe")
         base = ["--name", name, "--dll", winpath(dll)]
         jobs = [["measure", "--rate", "50", "--seconds", "2"] + base for _ in range(3)]
@@ -456,7 +458,12 @@ class Suite:
         jobs += [[c] + base for c in ("sample", "flush", "dump", "record") for _ in range(2)]
         procs = [subprocess.Popen(["wine", ctl] + j, env=self.env, cwd=self.scratch, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) for j in jobs]
-        outs = [(p.wait(timeout=300), p.stdout.read().decode()) for p in procs]
+        outs = []
+        for p, j in zip(procs, jobs):
+            out, err = p.communicate(timeout=300)
+            outs.append((p.returncode, out.decode()))
+            self.check(p.returncode == 0, f"controllers at once: {j[0]} exit {p.returncode}: "
+                                          f"{err.decode().strip()[-300:]}")
         alive = game.poll() is None
         game.kill()
         game.wait()
@@ -558,6 +565,10 @@ def main():
             if not args.only or args.only == key:
                 part()
     finally:
+        for game in suite.games:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
         subprocess.run(["chattr", "-R", "-i", suite.scratch], capture_output=True)
         shutil.rmtree(suite.scratch, ignore_errors=True)
     suite.write(args.out, time.time() - start)
