@@ -195,16 +195,22 @@ class Suite:
             previous = []
             rc, _, err = self.ctl("record", name, dll)
             failed_calls += rc != 0
+            self.check(rc == 0, f"{label}: record: {err.strip()}")
+            self.check(game.poll() is None, f"{label}: the game is gone before the faults began "
+                                            f"(exit {game.returncode}, {game.stderr.read().decode()[-300:]!r})")
             end = time.time() + seconds
             while time.time() < end and game.poll() is None:
                 for _ in range(5):
                     rc, _, err = self.ctl("sample", name, dll)
                     failed_calls += rc != 0
+                    self.check(rc == 0, f"{label}: sample: {err.strip()}")
                 rc, out, err = self.ctl("flush", name, dll)
                 failed_calls += rc != 0
+                self.check(rc == 0, f"{label}: flush: {err.strip()}")
                 flushes.add(out.split(": ", 1)[-1].split(" ")[0] if rc == 0 else "failed")
                 rc, out, err = self.ctl("dump", name, dll)
                 failed_calls += rc != 0
+                self.check(rc == 0, f"{label}: dump: {err.strip()}")
                 if rc == 0:
                     dumps += 1
                     got = self.check_dump(os.path.join(folder, "frame_record.csv"), frames_of, allowed,
