@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -83,7 +84,9 @@ void write_frame(uint64_t n) {
     g_stat_cycles.draw_cp = c.draw_cp;
     g_stat_cycles.rhit = c.rhit;
     rhi_set_gpu_cycles(c.gpu);
-    g_stat_cycles.game = c.game;  // last: a new game count marks the new frame
+    // The compiler may otherwise move the plain stores above past this one.
+    std::atomic_signal_fence(std::memory_order_release);
+    *static_cast<volatile uint32_t*>(&g_stat_cycles.game) = c.game;  // last: a new game count marks the new frame
 }
 
 void write_next_frame() { write_frame(g_frame + 1); }
