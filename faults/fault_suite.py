@@ -33,7 +33,7 @@ class Suite:
         self.figures = {"faults injected": 0, "faults survived": 0, "rows checked": 0, "rows lost": 0,
                         "race rows": 0, "mixed rows": 0}
         self.sections = []  # (title, [lines])
-        self.games = []  # every game started, ended at the close if still running
+        self.games = []  # (exe name, process) of every game started, ended at the close if still running
         self.env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         self.scratch = tempfile.mkdtemp(prefix="fault_suite_")
 
@@ -51,14 +51,25 @@ class Suite:
         return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
     def ctl(self, command, game_name, dll, *extra, timeout=60):
-        # A game still starting up on a busy machine is not listed yet: retried.
+        # A game still starting up on a busy machine is not listed yet: retried,
+        # unless every game of that name has ended.
         for _ in range(10):
             result = self.run(self.exe("controller/frame_times_ctl.exe"),
                               [command, "--name", game_name, "--dll", winpath(dll)] + list(extra), timeout=timeout)
-            if "no process is named" not in result[2]:
+            if "no process is named" not in result[2] or not self.running(game_name):
                 break
             time.sleep(0.5)
         return result
+
+    def running(self, game_name):
+        return any(name == game_name and game.poll() is None for name, game in self.games)
+
+    def keep_wine_up(self):
+        """One idle Windows process for the whole run. Without it Wine's server
+        shuts down each time the last game ends, and a game or controller started
+        meanwhile takes seconds to start or meets a server on its way out (a
+        controller then finds no game, or a game is left out of the process list)."""
+        self.start_game(self.folder("keeper"), "wine_keeper.exe", ["--fps", "1", "--seconds", "0"])
 
     def start_game(self, folder, name, args):
         """The stand-in game copied in as `name` (so --name finds exactly it), started."""
@@ -66,7 +77,7 @@ class Suite:
         shutil.copy(self.exe("host/stand_in_game.exe"), exe)
         proc = subprocess.Popen(["wine", exe, "--quiet"] + args, env=self.env, cwd=folder,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.games.append(proc)
+        self.games.append((name, proc))
         time.sleep(1.0)  # until the game is past its start-up
         return proc
 
@@ -213,8 +224,9 @@ class Suite:
             rc, _, err = self.ctl("record", name, dll)
             failed_calls += rc != 0
             self.check(rc == 0, f"{label}: record: {err.strip()}")
-            self.check(game.poll() is None, f"{label}: the game is gone before the faults began "
-                                            f"(exit {game.returncode}, {game.stderr.read().decode()[-300:]!r})")
+            if game.poll() is not None:  # stderr is read only then: reading it blocks until the game ends
+                self.check(False, f"{label}: the game is gone before the faults began "
+                                  f"(exit {game.returncode}, {game.stderr.read().decode()[-300:]!r})")
             end = time.time() + seconds
             while time.time() < end and game.poll() is None:
                 for _ in range(5):
@@ -588,11 +600,12 @@ def main():
     start = time.time()
     parts = {"host": suite.host_faults, "output": suite.output_faults, "load": suite.load, "input": suite.bad_input}
     try:
+        suite.keep_wine_up()
         for key, part in parts.items():
             if not args.only or args.only == key:
                 part()
     finally:
-        for game in suite.games:
+        for _, game in suite.games:
             if game.poll() is None:
                 game.kill()
                 game.wait()
