@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake make python3 clang lld mingw-w64 binutils-mingw-w64-x86-64 wine wine64
     googletest libcli11-dev nlohmann-json3-dev libpugixml-dev
+    libclang-rt-dev e2fsprogs
 )
 
 missing=()
