@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The full fault and load suite (about 20 minutes): host faults while sampling
+# The full fault and load suite (about 16 minutes): host faults while sampling
 # and recording, output faults, a million samples, ten minutes of recording at
 # 1000 fps, several controllers at once, and bad input to the tools. Writes its
 # figures to FAULTS.md; exits non-zero when a check failed.
