@@ -3,8 +3,7 @@
 # one run on this machine; nothing here asserts on time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-bash scripts/build.sh >/dev/null
+source scripts/prepare.sh quiet
 out=build-bench
 mkdir -p "$out"
 

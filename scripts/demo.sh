@@ -4,9 +4,7 @@
 # (capture); the report tool turns the capture into statistics and a plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-bash scripts/build.sh >/dev/null
+source scripts/prepare.sh quiet
 echo "built: build/pellvar_frame_times.dll, build/host/stand_in_game.exe"
 
 demo_dir="$PWD/out/demo"

@@ -5,9 +5,7 @@
 # figures to FAULTS.md; exits non-zero when a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-bash scripts/build.sh
+source scripts/prepare.sh show-build
 status=0
 python3 faults/fault_suite.py --build build --out FAULTS.md "$@" || status=1
 wineserver -k 2>/dev/null || true

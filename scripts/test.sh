@@ -3,10 +3,7 @@
 # the report tool built natively.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-bash scripts/build.sh
+source scripts/prepare.sh show-build
 status=0
 (cd build && ctest --output-on-failure) || status=1
 
