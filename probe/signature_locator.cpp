@@ -1,5 +1,7 @@
 #include "signature_locator.h"
 
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +35,36 @@ const uint8_t* rip_target(const uint8_t* match, int field, int instruction_end) 
 
 constexpr uint32_t max_rhi_slot = 0x2000;
 
+// How far past its last position the candidate search reads.
+constexpr size_t filter_reach = 32;
+static_assert(filter_reach < draw_stat_signature_size, "the filter's reads stay within a whole match's span");
+
+// The first position from `from` to `last` where the signature's first two
+// entries (both fixed) stand, or null. Compilers for AVX2 code put C5 in front
+// of every other instruction, but C5 FB rarely: filtering on the pair, 32
+// positions at a time, leaves the full compare a few candidates per MB.
+// Reads up to filter_reach bytes past last, which the signature's own length
+// keeps inside the section.
+const uint8_t* find_candidate(const uint8_t* from, const uint8_t* last) {
+    const __m128i first = _mm_set1_epi8(static_cast<char>(draw_stat_signature[0]));
+    const __m128i second = _mm_set1_epi8(static_cast<char>(draw_stat_signature[1]));
+    for (const uint8_t* p = from; p <= last; p += filter_reach) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(p);
+        const __m128i* next = reinterpret_cast<const __m128i*>(p + 1);
+        const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), first),
+                                          _mm_cmpeq_epi8(_mm_loadu_si128(next), second));
+        const __m128i high = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), first),
+                                           _mm_cmpeq_epi8(_mm_loadu_si128(next + 1), second));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+                        static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+        const size_t left = static_cast<size_t>(last - p);  // positions after p up to last
+        if (left < filter_reach - 1) hits &= (uint32_t{2} << left) - 1;
+        if (hits) return p + __builtin_ctz(hits);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool find_text_section(const uint8_t* image_base, const uint8_t** start, uint32_t* size) {
@@ -61,13 +93,13 @@ bool signature_matches_at(const uint8_t* code) {
 
 int count_signature_matches(const uint8_t* start, uint32_t size, const uint8_t** match) {
     if (size < draw_stat_signature_size) return 0;
-    const uint8_t first = static_cast<uint8_t>(draw_stat_signature[0]);
     const uint8_t* last = start + (size - draw_stat_signature_size);
     int count = 0;
     for (const uint8_t* cur = start; cur <= last;) {
-        const void* hit = std::memchr(cur, first, static_cast<size_t>(last - cur) + 1);
-        if (!hit) break;
-        const uint8_t* candidate = static_cast<const uint8_t*>(hit);
+        // Passing over a position whose second byte differs skips only a
+        // compare that would have failed there.
+        const uint8_t* candidate = find_candidate(cur, last);
+        if (!candidate) break;
         if (signature_matches_at(candidate)) {
             if (++count == 2) return count;
             *match = candidate;
