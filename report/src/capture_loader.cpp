@@ -4,12 +4,19 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "torn_rows.h"
 
 namespace frame_report {
 
 const char* const capture_header = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu";
+
+namespace {
+const char* const utf8_byte_order_mark = "\xEF\xBB\xBF";
+}
 
 namespace {
 
@@ -54,23 +61,26 @@ load_result failure(const std::string& source, std::size_t line, std::string mes
 }
 
 std::string torn_warning(const capture& cap) {
-    std::ostringstream text;
-    text << cap.source << ": " << cap.torn_lines.size()
-         << (cap.torn_lines.size() == 1 ? " torn row" : " torn rows")
-         << " left out (clock not rising or negative frame interval) at line";
-    if (cap.torn_lines.size() > 1) text << 's';
-    const std::size_t shown = std::min<std::size_t>(cap.torn_lines.size(), 10);
-    for (std::size_t i = 0; i < shown; ++i) text << (i == 0 ? " " : ", ") << cap.torn_lines[i];
-    if (shown < cap.torn_lines.size()) text << ", ...";
-    return text.str();
+    const std::size_t n = cap.torn_lines.size();
+    return cap.source + ": " + std::to_string(n) + (n == 1 ? " torn row" : " torn rows") +
+           " left out (newer frames that overtook the dump: a later row's clock is not above theirs) at line" +
+           (n == 1 ? " " : "s ") + number_ranges(cap.torn_lines);
+}
+
+std::string untimed_warning(const capture& cap) {
+    const std::size_t n = cap.untimed_lines.size();
+    return cap.source + ": " + std::to_string(n) + (n == 1 ? " row keeps" : " rows keep") +
+           " its values but not its frame interval (measured from a torn row, or negative) at line" +
+           (n == 1 ? " " : "s ") + number_ranges(cap.untimed_lines);
 }
 
 }  // namespace
 
 std::vector<double> capture::frame_intervals_ms() const {
     std::vector<double> intervals;
-    if (rows.size() > 1) intervals.reserve(rows.size() - 1);
-    for (std::size_t i = 1; i < rows.size(); ++i) intervals.push_back(rows[i].frame_ms);
+    intervals.reserve(rows.size());
+    for (const frame_row& row : rows)
+        if (row.has_interval) intervals.push_back(row.frame_ms);
     return intervals;
 }
 
@@ -84,15 +94,12 @@ load_result parse_capture(std::istream& in, const std::string& source) {
     std::size_t line_number = 1;
     if (!std::getline(in, line)) return failure(source, 1, "empty file, expected the header line");
     strip_carriage_return(line);
+    // Editors on Windows may put a UTF-8 byte order mark before the header.
+    if (line.rfind(utf8_byte_order_mark, 0) == 0) line.erase(0, std::strlen(utf8_byte_order_mark));
     if (line != capture_header)
         return failure(source, 1, "unexpected header \"" + line + "\", expected \"" + capture_header + "\"");
 
-    load_result result;
-    capture& cap = result.data;
-    cap.source = source;
-    bool have_previous = false;
-    double previous_clock = 0;
-
+    std::vector<frame_row> all_rows;
     while (std::getline(in, line)) {
         ++line_number;
         strip_carriage_return(line);
@@ -109,25 +116,39 @@ load_result parse_capture(std::istream& in, const std::string& source) {
             if (!parse_decimal(fields[f], values[f]))
                 return failure(source, line_number,
                                std::string("field \"") + field_names[f] + "\" is not a number: \"" + fields[f] + "\"");
-
-        frame_row row{values[0], values[1], values[2], values[3], values[4],
-                      values[5], values[6], values[7], line_number};
-        // Torn rows come from dumping the ring while it is still being written.
-        const bool torn = have_previous && (row.clock_s <= previous_clock || row.frame_ms < 0);
-        have_previous = true;
-        previous_clock = row.clock_s;
-        if (torn)
-            cap.torn_lines.push_back(line_number);
-        else
-            cap.rows.push_back(row);
+        all_rows.push_back({values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7],
+                            line_number});
     }
 
-    if (cap.rows.empty() && cap.torn_lines.empty())
+    load_result result;
+    capture& cap = result.data;
+    cap.source = source;
+    std::vector<double> clocks;
+    clocks.reserve(all_rows.size());
+    for (const frame_row& row : all_rows) clocks.push_back(row.clock_s);
+    const std::vector<bool> torn = find_torn_rows(clocks);
+    for (std::size_t i = 0; i < all_rows.size(); ++i) {
+        if (torn[i]) {
+            cap.torn_lines.push_back(all_rows[i].line);
+            continue;
+        }
+        frame_row row = all_rows[i];
+        // The dump measures each frame value from the entry it wrote just
+        // before; when that entry was torn, or its slot was overwritten as it
+        // was read (a negative value), the value is no interval of this frame.
+        // The first kept row's value is never an interval and needs no mention.
+        row.has_interval = !cap.rows.empty() && !torn[i - 1] && row.frame_ms >= 0;
+        if (!cap.rows.empty() && !row.has_interval) cap.untimed_lines.push_back(row.line);
+        cap.rows.push_back(row);
+    }
+
+    if (cap.rows.empty())
         return failure(source, line_number + 1, "no frames recorded (the file has only the header)");
-    if (cap.rows.size() < 2)
+    if (cap.frame_intervals_ms().empty())
         return failure(source, line_number + 1,
                        "only one usable frame recorded; at least two are needed to measure a frame interval");
     if (!cap.torn_lines.empty()) cap.warnings.push_back(torn_warning(cap));
+    if (!cap.untimed_lines.empty()) cap.warnings.push_back(untimed_warning(cap));
     return result;
 }
 

@@ -136,8 +136,8 @@ std::vector<series> frame_time_lines(const std::vector<const capture*>& captures
     for (std::size_t c = 0; c < captures.size(); ++c) {
         const std::vector<frame_row>& rows = captures[c]->rows;
         series frame{label_for(captures, c), capture_colors[c], {}};
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            frame.points.push_back({rows[i].clock_s - rows.front().clock_s, rows[i].frame_ms});
+        for (const frame_row& row : rows)
+            if (row.has_interval) frame.points.push_back({row.clock_s - rows.front().clock_s, row.frame_ms});
         lines.push_back(frame);
     }
     // The thread and GPU times only fit on the page without a second capture.

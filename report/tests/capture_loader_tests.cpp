@@ -31,7 +31,7 @@ TEST(CaptureLoader, ReadsEveryColumnAndLineNumber) {
     EXPECT_DOUBLE_EQ(row.draw_cp_ms, 0.5);
     EXPECT_DOUBLE_EQ(row.rhit_ms, 0.25);
     EXPECT_DOUBLE_EQ(row.gpu_ms, 9.0);
-    EXPECT_EQ(row.line, 6u);
+    EXPECT_EQ(row.line, 7u);
     EXPECT_EQ(result.data.rows.back().line, 13u);  // counted past the torn row
 }
 
@@ -54,41 +54,87 @@ TEST(CaptureLoader, FirstRowFrameValueIsNotAnInterval) {
     EXPECT_EQ(intervals, (std::vector<double>{10, 10, 10, 10, 40, 10, 10, 20, 10, 10}));
 }
 
-// Each row is compared with the row just before it in the file, torn or not.
-TEST(CaptureLoader, LeavesOutTornRowsAndWarnsWithTheirLines) {
+// The arrangements a dump of a full ring can take when the recorder overtakes
+// it: each row gives "clock,frame"; the kept rows are stated by hand.
+TEST(CaptureLoader, DumpRaceKeepsTheGenuineRowsAndDropsTheOvertakenOnes) {
     struct Case {
         const char* what;
-        std::string rows_after_first_two;  // from line 4 on
-        std::vector<std::size_t> torn_lines;
+        std::vector<std::string> rows;  // line 2 on
+        std::vector<std::size_t> kept_lines;
+        std::vector<double> intervals;
+        const char* torn_text;  // the line list in the warning, "" for none
     };
     const Case cases[] = {
-        {"clock falls, negative frame", "1.0050,-5.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
-        {"clock repeats", "1.0100,3.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
-        {"clock rises, negative frame", "1.0200,-1.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {4}},
-        {"ordinary rows", "1.0200,10.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {}},
-        // A newer frame jumps ahead; only the row that falls back is torn, and
-        // the rows after it rise again from there.
-        {"newer frame in the middle",
-         "1.0900,10.00,1,1,1,1,1,1\r\n1.0200,10.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n", {5}},
-        {"two torn rows", "1.0000,-10.00,1,1,1,1,1,1\r\n1.0050,-5.00,1,1,1,1,1,1\r\n1.0300,10.00,1,1,1,1,1,1\r\n",
-         {4, 5}},
+        {"newer run in the middle",
+         {"1.0000,0.00", "1.0010,1.00", "1.0020,1.00", "70.0000,68998.00", "70.0010,1.00", "70.0020,1.00",
+          "1.0060,-69001.00", "1.0070,1.00"},
+         {2, 3, 4, 8, 9},
+         {1, 1, 1},
+         "lines 5-7"},
+        {"newer run at the start",
+         {"5.0000,0.00", "5.0010,1.00", "1.0020,-3999.00", "1.0030,1.00", "1.0040,1.00"},
+         {4, 5, 6},
+         {1, 1},
+         "lines 2-3"},
+        {"several runs",
+         {"1.0000,0.00", "9.0000,7999.00", "9.0010,1.00", "1.0030,-8000.00", "1.0040,1.00", "9.0040,7999.00",
+          "1.0060,-8001.00", "1.0070,1.00"},
+         {2, 5, 6, 8, 9},
+         {1, 1},
+         "lines 3-4, 7"},
+        {"one newer row before the last", {"1.0000,0.00", "1.0010,1.00", "9.0000,7999.00", "1.0030,-7998.00"},
+         {2, 3, 5}, {1}, "line 4"},
+        {"equal clocks keep the later row", {"1.0000,0.00", "1.0010,1.00", "1.0010,0.00", "1.0020,1.00"},
+         {2, 4, 5}, {1}, "line 3"},
+        // The slot of the row before was overwritten just after it was written,
+        // so this row's value was taken from the newer frame: no interval.
+        {"negative value, clock rising", {"1.0000,0.00", "1.0010,1.00", "1.0020,-5000.00", "1.0030,1.00"},
+         {2, 3, 4, 5}, {1, 1}, ""},
+        {"ordinary rows", {"1.0000,0.00", "1.0100,10.00", "1.0200,10.00"}, {2, 3, 4}, {10, 10}, ""},
+        // A run of newer rows that reaches the end looks like a pause; it takes
+        // a whole ring of new frames during one dump.
+        {"newer run at the end", {"1.0000,0.00", "1.0010,1.00", "70.0000,68999.00", "70.0010,1.00"},
+         {2, 3, 4, 5}, {1, 68999, 1}, ""},
     };
     for (const Case& c : cases) {
-        const load_result result = parse_text(header + good_row + second_row + c.rows_after_first_two);
-        ASSERT_TRUE(result.ok()) << c.what;
-        EXPECT_EQ(result.data.torn_lines, c.torn_lines) << c.what;
-        const auto total_rows = static_cast<std::size_t>(std::count(c.rows_after_first_two.begin(),
-                                                                    c.rows_after_first_two.end(), '\n')) + 2;
-        EXPECT_EQ(result.data.rows.size(), total_rows - c.torn_lines.size()) << c.what;
-        if (c.torn_lines.empty()) {
-            EXPECT_TRUE(result.data.warnings.empty()) << c.what;
+        std::string text = header;
+        for (const std::string& row : c.rows) text += row + ",1,1,1,1,1,1\r\n";
+        const load_result result = parse_text(text);
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error->to_string();
+        std::vector<std::size_t> kept;
+        for (const frame_row& row : result.data.rows) kept.push_back(row.line);
+        EXPECT_EQ(kept, c.kept_lines) << c.what;
+        EXPECT_EQ(result.data.frame_intervals_ms(), c.intervals) << c.what;
+        for (std::size_t i = 1; i < result.data.rows.size(); ++i)
+            EXPECT_LT(result.data.rows[i - 1].clock_s, result.data.rows[i].clock_s) << c.what;
+        EXPECT_EQ(result.data.torn_lines.size() + kept.size(), c.rows.size()) << c.what;
+        const std::string torn_text = c.torn_text;
+        if (torn_text.empty()) {
+            EXPECT_TRUE(result.data.torn_lines.empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(result.data.warnings.size(), 1u) << c.what;
+        ASSERT_FALSE(result.data.warnings.empty()) << c.what;
         const std::string& warning = result.data.warnings[0];
-        EXPECT_NE(warning.find(std::to_string(c.torn_lines.size()) + " torn row"), std::string::npos) << warning;
-        EXPECT_NE(warning.find(std::to_string(c.torn_lines.front())), std::string::npos) << warning;
+        EXPECT_NE(warning.find("torn row"), std::string::npos) << warning;
+        EXPECT_NE(warning.find(" at " + torn_text), std::string::npos) << warning;
     }
+}
+
+TEST(CaptureLoader, RowsWithoutAnIntervalAreNamedInAWarning) {
+    const load_result result =
+        parse_text(header + "1.0000,0.00,1,1,1,1,1,1\r\n9.0000,1.00,1,1,1,1,1,1\r\n1.0020,-5.00,1,1,1,1,1,1\r\n"
+                            "1.0030,-5.00,1,1,1,1,1,1\r\n1.0040,1.00,1,1,1,1,1,1\r\n");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.data.untimed_lines, (std::vector<std::size_t>{4, 5}));
+    ASSERT_EQ(result.data.warnings.size(), 2u);
+    EXPECT_NE(result.data.warnings[1].find("2 rows keep"), std::string::npos) << result.data.warnings[1];
+    EXPECT_NE(result.data.warnings[1].find("lines 4-5"), std::string::npos) << result.data.warnings[1];
+}
+
+TEST(CaptureLoader, AcceptsAByteOrderMarkBeforeTheHeader) {
+    const load_result result = parse_text("\xEF\xBB\xBF" + header + good_row + second_row);
+    ASSERT_TRUE(result.ok()) << result.error->to_string();
+    EXPECT_EQ(result.data.rows.size(), 2u);
 }
 
 TEST(CaptureLoader, RejectsBadInputWithLineAndReason) {

@@ -49,7 +49,7 @@ TEST_F(Cli, PrintsTheTableAndWarnsAboutTornRows) {
     EXPECT_NE(r.out.find("38.20"), std::string::npos);
     EXPECT_EQ(line_count(r.err), 1u) << r.err;
     EXPECT_NE(r.err.find("warning"), std::string::npos);
-    EXPECT_NE(r.err.find("line 8"), std::string::npos);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos);
 }
 
 TEST_F(Cli, JsonOptionPrintsJsonOnly) {

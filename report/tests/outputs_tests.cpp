@@ -42,7 +42,7 @@ TEST(JsonOutput, HasEveryMetricWithItsValue) {
     const json doc = json::parse(metrics_json(hand.values, hand.data.warnings));
     EXPECT_EQ(doc.at("file"), "hand.csv");
     ASSERT_EQ(doc.at("warnings").size(), 1u);
-    EXPECT_NE(doc.at("warnings")[0].get<std::string>().find("line 8"), std::string::npos);
+    EXPECT_NE(doc.at("warnings")[0].get<std::string>().find("line 2"), std::string::npos);
 
     const json& values = doc.at("metrics");
     for (const metric_entry& e : list_metrics(hand.values)) {

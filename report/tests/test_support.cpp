@@ -9,13 +9,13 @@ std::string hand_made_capture_text(const std::string& line_end) {
     // clock, frame, game, game_cp, draw, draw_cp, rhit, gpu
     const std::vector<std::string> lines = {
         "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu",
-        "10.0000,0.00,5.00,1.00,4.00,0.50,0.25,9.00",    // gpu
+        "10.9000,0.00,7.00,1.00,4.00,0.50,0.25,9.00",    // torn: a newer frame, later rows lie before it
+        "10.0000,-900.00,5.00,1.00,4.00,0.50,0.25,9.00",  // gpu; the first kept row has no interval
         "10.0100,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
         "10.0200,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
         "10.0300,10.00,5.00,1.00,9.00,0.50,0.25,9.00",   // draw = gpu: gpu
         "10.0400,10.00,30.00,1.00,4.00,0.50,0.25,9.00",  // game
         "10.0800,40.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu, the stutter
-        "10.0500,-30.00,7.00,1.00,4.00,0.50,0.25,9.00",  // torn: clock falls
         "10.0900,10.00,5.00,1.00,8.00,0.50,0.25,6.00",   // draw
         "10.1000,10.00,8.00,1.00,8.00,0.50,0.25,6.00",   // game = draw: draw
         "10.1200,20.00,12.00,1.00,4.00,0.50,0.25,9.00",  // game
@@ -30,8 +30,9 @@ std::string hand_made_capture_text(const std::string& line_end) {
 capture capture_from_intervals(const std::vector<double>& intervals_ms) {
     capture cap;
     cap.source = "built";
-    frame_row row{1.0, 0.0, 1.0, 0.0, 2.0, 0.0, 0.0, 3.0, 2};
+    frame_row row{1.0, 0.0, 1.0, 0.0, 2.0, 0.0, 0.0, 3.0, 2, false};
     cap.rows.push_back(row);
+    row.has_interval = true;
     for (double interval : intervals_ms) {
         row.clock_s += interval / 1000.0;
         row.frame_ms = interval;

@@ -10,7 +10,7 @@
 namespace frame_report::testing {
 
 // 11 kept rows, 10 intervals (10,10,10,10,40,10,10,20,10,10 ms) and one torn
-// row at line 8; every expected value in the tests is worked out by hand from it.
+// row at line 2, a newer frame the dump wrote before the older ones; every expected value in the tests is worked out by hand from it.
 std::string hand_made_capture_text(const std::string& line_end = "\r\n");
 
 // A capture whose rows are 1 ms apart in clock order with the given intervals;

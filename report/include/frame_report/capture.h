@@ -20,15 +20,23 @@ struct frame_row {
     double rhit_ms = 0;
     double gpu_ms = 0;
     std::size_t line = 0;  // 1-based line in the file
+    // False when frame_ms measures nothing usable: the first row, a row after
+    // torn rows, a negative value, or the partial first interval of a fresh
+    // recording.
+    bool has_interval = true;
 };
 
 struct capture {
     std::string source;                   // path or name used in messages
     std::vector<frame_row> rows;          // kept rows, file order
     std::vector<std::size_t> torn_lines;  // lines of rows left out as torn
+    // Kept rows after the first whose frame value is not an interval.
+    std::vector<std::size_t> untimed_lines;
+    // Line of the partial first interval of a fresh recording, 0 when there is none.
+    std::size_t partial_first_line = 0;
     std::vector<std::string> warnings;
 
-    // Frame intervals of the kept rows; the first row's 0.00 is not an interval.
+    // Frame intervals of the kept rows that have one, in file order.
     std::vector<double> frame_intervals_ms() const;
 };
 
