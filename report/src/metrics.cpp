@@ -1,9 +1,11 @@
 #include "frame_report/metrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
+#include "exact_sum.h"
 #include "statistics.h"
 
 namespace frame_report {
@@ -32,7 +34,15 @@ double low_average_fps(const std::vector<double>& sorted, double threshold_ms) {
     return 1000.0 / (sum / static_cast<double>(count));
 }
 
-std::size_t stutter_window_for(double mean_ms) {
+// W = floor(sqrt(mean) * 10) = floor(sqrt(sum_ns / (n * 10^4))), in integers
+// when the intervals are whole nanoseconds, so a mean of exactly 16.00 gives 40.
+std::size_t stutter_window_for(const std::vector<double>& intervals, double mean_ms) {
+    if (const auto ns = whole_nanoseconds(intervals)) {
+        wide_int sum = 0;
+        for (std::int64_t v : *ns) sum += v;
+        const auto quotient = static_cast<std::uint64_t>(sum / (static_cast<wide_int>(ns->size()) * 10000));
+        return std::max<std::size_t>(1, integer_sqrt(quotient));
+    }
     const double window = std::floor(std::sqrt(mean_ms) * 10.0);
     if (!(window >= 1)) return 1;
     // Converting a double beyond size_t's range is undefined; such a window spans every interval anyway.
@@ -40,22 +50,40 @@ std::size_t stutter_window_for(double mean_ms) {
     return static_cast<std::size_t>(window);
 }
 
+// x is a stutter when x > 2.5 * window_sum / preceding, i.e. 2 * x * preceding > 5 * window_sum.
+template <typename Value, typename Sum>
+bool exceeds_window(Value x, Sum window_sum, std::size_t preceding) {
+    return static_cast<Sum>(x) * 2 * static_cast<Sum>(preceding) > 5 * window_sum;
+}
+
 // Interval i is compared with the mean of the up to `window` intervals before
-// it; the first interval has nothing before it and is never a stutter.
-void find_stutters(const std::vector<double>& intervals, std::size_t window, metrics& m) {
-    double window_sum = 0;
+// it; the first interval has nothing before it and is never a stutter. Whole
+// nanoseconds keep the window's sum exact however long the capture.
+template <typename Value, typename Sum>
+void find_stutters(const std::vector<Value>& values, const std::vector<double>& intervals, std::size_t window,
+                   metrics& m) {
+    Sum window_sum = 0;
     double stutter_ms = 0;
-    for (std::size_t i = 0; i < intervals.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const std::size_t preceding = i < window ? i : window;
-        if (preceding > 0 && intervals[i] > 2.5 * (window_sum / static_cast<double>(preceding))) {
+        if (preceding > 0 && exceeds_window<Value, Sum>(values[i], window_sum, preceding)) {
             ++m.stutter_count;
             stutter_ms += intervals[i];
         }
-        window_sum += intervals[i];
-        if (i >= window) window_sum -= intervals[i - window];
+        window_sum += values[i];
+        if (i >= window) window_sum -= values[i - window];
     }
     const double total_ms = std::accumulate(intervals.begin(), intervals.end(), 0.0);
-    m.stutter_time_share_pct = total_ms > 0 ? 100.0 * stutter_ms / total_ms : 0.0;
+    // With no time at all there is no share to speak of.
+    m.stutter_time_share_pct =
+        total_ms > 0 ? 100.0 * stutter_ms / total_ms : std::numeric_limits<double>::quiet_NaN();
+}
+
+void count_stutters(const std::vector<double>& intervals, metrics& m) {
+    if (const auto ns = whole_nanoseconds(intervals))
+        find_stutters<std::int64_t, wide_int>(*ns, intervals, m.stutter_window, m);
+    else
+        find_stutters<double, double>(intervals, intervals, m.stutter_window, m);
 }
 
 double component_value(const frame_row& row, component c) {
@@ -115,8 +143,8 @@ metrics compute_metrics(const capture& cap) {
     m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
     m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
 
-    m.stutter_window = stutter_window_for(m.frame_time_ms.mean);
-    find_stutters(intervals, m.stutter_window, m);
+    m.stutter_window = stutter_window_for(intervals, m.frame_time_ms.mean);
+    count_stutters(intervals, m);
 
     for (std::size_t c = 0; c < component_count; ++c) {
         std::vector<double> values;

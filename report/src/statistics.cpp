@@ -1,13 +1,25 @@
 #include "statistics.h"
 
+#include "exact_sum.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace frame_report {
 
+// Summed in whole nanoseconds where the values allow it, so the mean of equal
+// values is that value and the deviations from it are exactly zero.
 double mean_of(const std::vector<double>& values) {
-    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    const auto n = static_cast<double>(values.size());
+    if (const auto ns = whole_nanoseconds(values)) {
+        wide_int sum = 0;
+        for (std::int64_t v : *ns) sum += v;
+        const auto count = static_cast<wide_int>(ns->size());
+        if (sum % count == 0) return static_cast<double>(static_cast<std::int64_t>(sum / count)) / 1e6;
+        return static_cast<double>(sum) / n / 1e6;
+    }
+    return std::accumulate(values.begin(), values.end(), 0.0) / n;
 }
 
 double population_stddev(const std::vector<double>& values) {

@@ -130,6 +130,44 @@ TEST(Stutter, OldIntervalsLeaveTheMovingWindow) {
     EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 1.3 / 14.3, 1e-9);
 }
 
+// Floating-point edges: each figure must come out as exact as the two decimals
+// of the input allow.
+TEST(ExactEdges, WindowFromAMeanOfExactly16) {
+    // Added as doubles, 16.02 + 16.08 + 15.90 divided by 3 is 15.999999999999998.
+    const metrics m = compute_metrics(testing::capture_from_intervals({16.02, 16.08, 15.90}));
+    EXPECT_EQ(m.stutter_window, 40u);
+}
+
+TEST(ExactEdges, IntervalsOfExactly2Point5TimesTheWindowMeanAreNoStutters) {
+    // A 144 fps capture: 6.95 and 6.93 alternate, and every 40th interval is
+    // 17.35 = 2.5 x 6.94, the exact mean of the 26 intervals before it.
+    std::vector<double> intervals;
+    for (int block = 0; block < 1625; ++block) {
+        for (int i = 0; i < 39; ++i) intervals.push_back(i % 2 == 0 ? 6.95 : 6.93);
+        intervals.push_back(17.35);
+    }
+    const metrics m = compute_metrics(testing::capture_from_intervals(intervals));
+    EXPECT_EQ(m.stutter_window, 26u);
+    EXPECT_EQ(m.stutter_count, 0u);
+    EXPECT_EQ(m.stutter_time_share_pct, 0.0);
+    // One hundredth more is a stutter, every time.
+    intervals[39] = 17.36;
+    EXPECT_EQ(compute_metrics(testing::capture_from_intervals(intervals)).stutter_count, 1u);
+}
+
+TEST(ExactEdges, IdenticalIntervalsHaveNoSpreadAtAll) {
+    const metrics m = compute_metrics(testing::capture_from_intervals(std::vector<double>(1000, 16.67)));
+    EXPECT_EQ(m.frame_time_ms.mean, 16.67);
+    EXPECT_EQ(m.frame_time_ms.stddev, 0.0);
+}
+
+TEST(ExactEdges, AllZeroIntervalsLeaveTheRatesUndefined) {
+    const metrics m = compute_metrics(testing::capture_from_intervals({0, 0, 0}));
+    EXPECT_TRUE(std::isnan(m.stutter_time_share_pct));
+    EXPECT_FALSE(std::isfinite(m.average_fps));
+    EXPECT_EQ(m.stutter_count, 0u);
+}
+
 TEST(ShortSummary, HasTheHeadlineFigures) {
     const std::string text = short_summary(hand_made_metrics());
     for (const char* expected : {"hand.csv", "11 frames", "0.14 s", "71.4 FPS", "1% low 25.0 FPS",

@@ -103,6 +103,26 @@ TEST(CompareTable, ShowsBothValuesWithDelta) {
     EXPECT_TRUE(found) << table;
 }
 
+TEST(Undefined, ShowsAsNaEverywhere) {
+    capture flat = testing::capture_from_intervals(std::vector<double>(50, 16.67));
+    capture zeros = testing::capture_from_intervals({0, 0, 0});
+    const metrics a = compute_metrics(flat), b = compute_metrics(zeros);
+    // The change of a spread of exactly 0 has no percentage.
+    const json doc = json::parse(compare_json(a, {}, a, {}));
+    EXPECT_TRUE(doc.at("comparison").at("frame_time_ms").at("stddev").at("delta_pct").is_null());
+    std::istringstream table(compare_table(a, a));
+    for (std::string line; std::getline(table, line);) {
+        if (line.rfind("Frame time std deviation", 0) == 0) EXPECT_NE(line.find("n/a"), std::string::npos) << line;
+    }
+    // The stutter share of no time at all.
+    EXPECT_TRUE(json::parse(metrics_json(b, {})).at("metrics").at("stutter").at("time_share_pct").is_null());
+    std::istringstream text(text_table(b));
+    bool shown = false;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("Stutter share of time", 0) == 0) shown = line.find("n/a") != std::string::npos;
+    EXPECT_TRUE(shown) << text_table(b);
+}
+
 TEST(SummaryCsv, WritesTheHeaderOnceAndOneRowPerRun) {
     const auto folder = testing::fresh_folder("summary_csv");
     const std::string path = (folder / "runs.csv").string();
