@@ -112,7 +112,9 @@ TEST(Undefined, ShowsAsNaEverywhere) {
     EXPECT_TRUE(doc.at("comparison").at("frame_time_ms").at("stddev").at("delta_pct").is_null());
     std::istringstream table(compare_table(a, a));
     for (std::string line; std::getline(table, line);) {
-        if (line.rfind("Frame time std deviation", 0) == 0) EXPECT_NE(line.find("n/a"), std::string::npos) << line;
+        if (line.rfind("Frame time std deviation", 0) == 0) {
+            EXPECT_NE(line.find("n/a"), std::string::npos) << line;
+        }
     }
     // The stutter share of no time at all.
     EXPECT_TRUE(json::parse(metrics_json(b, {})).at("metrics").at("stutter").at("time_share_pct").is_null());
