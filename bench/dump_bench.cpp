@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     double dump_best = 1e30, floor_best = 1e30;
     for (int r = 0; r < 5; ++r) {
         const double start = now_s();
-        FILE* f = std::fopen(dump_path.c_str(), "w");  // as the DLL opens it
+        FILE* f = std::fopen(dump_path.c_str(), "wb");  // as the DLL opens it
         std::fputs(dump_header, f);
         write_dump_rows(f, ring.data(), end, clock);
         std::fclose(f);

@@ -9,7 +9,9 @@
 #include "output_dir.h"
 
 extern "C" DWORD WINAPI pellvar_frame_times_record_dump(LPVOID) {
-    FILE* file = open_output_file("frame_record.csv");
+    // Binary: the rows carry their own CR LF, so the runtime need not look
+    // for line ends in every byte it writes.
+    FILE* file = open_output_file("frame_record.csv", "wb");
     if (!file) return 0;
     std::fputs(dump_header, file);
     if (recording_active && record_ring) {

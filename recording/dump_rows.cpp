@@ -2,12 +2,12 @@
 
 #include "fixed_decimal.h"
 
-const char dump_header[] = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu\n";
+const char dump_header[] = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu\r\n";
 
 namespace {
 
 // The longest a row can get: eight fields, their commas and the line end.
-constexpr size_t max_row_length = 8 * (fixed_decimal_max_length + 1) + 1;
+constexpr size_t max_row_length = 8 * (fixed_decimal_max_length + 1) + 2;
 
 }  // namespace
 
@@ -35,7 +35,8 @@ void write_dump_rows(FILE* file, const ring_entry* ring, int64_t end, const dump
             *at++ = ',';
             at = put_fixed_decimal(at, static_cast<double>(entry.values[v]), 2);
         }
-        *at++ = '\n';  // CR LF through the text-mode file
+        *at++ = '\r';
+        *at++ = '\n';
         // Read again: the recorder may have replaced this entry meanwhile.
         prev = entry.qpc_ticks;
     }

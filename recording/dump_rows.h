@@ -11,6 +11,7 @@ struct dump_clock {
     int32_t clock_ms;    // the C runtime's clock(), read last
 };
 
+// Lines end in CR LF of their own: the file is opened in binary mode.
 extern const char dump_header[];
 
 // Writes one row per entry from first_dumped_entry(end) to end - 1, oldest

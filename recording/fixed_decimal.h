@@ -5,6 +5,6 @@
 
 // Writes value with `decimals` (0..4) digits after the point at `at`, which
 // must have room for fixed_decimal_max_length characters; returns the end.
-// No NUL is written.
+// No NUL is written; a byte past the end may be overwritten.
 constexpr size_t fixed_decimal_max_length = 320;
 char* put_fixed_decimal(char* at, double value, int decimals);

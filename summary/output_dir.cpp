@@ -31,10 +31,10 @@ bool form_output_path(char* out, size_t out_size, const char* dir, const char* n
     return length >= 0 && static_cast<size_t>(length) < out_size;
 }
 
-FILE* open_output_file(const char* name) {
+FILE* open_output_file(const char* name, const char* mode) {
     if (output_dir[0] == '\0') resolve_output_dir();
     if (output_dir[0] == '\0') return nullptr;
     char path[path_buffer_size];
     if (!form_output_path(path, sizeof path, output_dir, name)) return nullptr;
-    return std::fopen(path, "w");
+    return std::fopen(path, mode);
 }

@@ -19,6 +19,6 @@ void cut_to_directory(char* file_name);
 // dir + name into out; false when the path does not fit (nothing usable in out).
 bool form_output_path(char* out, size_t out_size, const char* dir, const char* name);
 
-// The output file for name, or null when it cannot be had: the directory is
-// unknown, the path too long, or the file does not open.
-FILE* open_output_file(const char* name);
+// The output file for name opened with fopen's mode, or null when it cannot be
+// had: the directory is unknown, the path too long, or the file does not open.
+FILE* open_output_file(const char* name, const char* mode);

@@ -26,7 +26,7 @@ extern "C" DWORD WINAPI pellvar_frame_times_sample(LPVOID) {
 
 extern "C" DWORD WINAPI pellvar_frame_times_flush(LPVOID) {
     ensure_located();
-    if (FILE* file = open_output_file("frame_times.txt")) {
+    if (FILE* file = open_output_file("frame_times.txt", "w")) {
         write_summary_line(file, locate_status == locate_ready, summary_count, summary_sums, locate_error);
         std::fclose(file);
     }

@@ -35,7 +35,7 @@ std::vector<std::string> rows_of(const std::string& text) {
 
 std::string dump(const std::vector<ring_entry>& ring, int64_t end) {
     const dump_clock clock{frequency, 1000, 2000};  // offset: 2.0 s - 0.0001 s
-    return text_written_by([&](FILE* f) { write_dump_rows(f, ring.data(), end, clock); });
+    return text_written_by([&](FILE* f) { write_dump_rows(f, ring.data(), end, clock); }, "wb");
 }
 
 TEST(DumpRows, ExactBytesOfTheFirstRows) {

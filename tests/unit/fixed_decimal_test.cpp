@@ -34,6 +34,7 @@ TEST(FixedDecimal, EdgeValues) {
     const double values[] = {0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.5, 0.0625, 1.00005, 0.00005, 0.03125,
                              -0.001, -0.125, 4.9e-324, 2.2250738585072014e-308, 1e-7, 0.99995, 9.995, 99.995,
                              9007199254740991.0, 9007199254740992.0, 1e20, 1.7976931348623157e308,
+                             4294967295.875, 4294967296.125, -4294967295.125, 1e9 + 0.125, 99.625, 9.5,
                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (double v : values)
         for (int d = 0; d <= 4; ++d) expect_same(v, d);
