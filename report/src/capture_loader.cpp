@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "capture_health.h"
 #include "torn_rows.h"
 
 namespace frame_report {
@@ -147,6 +148,7 @@ load_result parse_capture(std::istream& in, const std::string& source) {
     if (cap.frame_intervals_ms().empty())
         return failure(source, line_number + 1,
                        "only one usable frame recorded; at least two are needed to measure a frame interval");
+    leave_out_partial_first_interval(cap);
     if (!cap.torn_lines.empty()) cap.warnings.push_back(torn_warning(cap));
     if (!cap.untimed_lines.empty()) cap.warnings.push_back(untimed_warning(cap));
     return result;

@@ -30,8 +30,15 @@ json value_json(const metric_entry& e, double value) {
 
 json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
     json metrics_object = json::object();
-    for (const metric_entry& e : list_metrics(m)) metrics_object[pointer_for(e.key)] = value_json(e, e.value);
-    return {{"file", m.source}, {"warnings", warnings}, {"metrics", metrics_object}};
+    json health = json::object();
+    for (const metric_entry& e : list_metrics(m)) {
+        if (is_health_key(e.key))
+            health[e.key.substr(e.key.find('.') + 1)] = value_json(e, e.value);
+        else
+            metrics_object[pointer_for(e.key)] = value_json(e, e.value);
+    }
+    health["warnings"] = m.health.warnings;
+    return {{"file", m.source}, {"warnings", warnings}, {"health", health}, {"metrics", metrics_object}};
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "frame_report/metric_list.h"
 
+#include <limits>
+
 namespace frame_report {
+
+bool is_health_key(const std::string& key) { return key.rfind("health.", 0) == 0; }
 
 std::vector<metric_entry> list_metrics(const metrics& m) {
     auto count = [](std::size_t n) { return static_cast<double>(n); };
@@ -36,6 +40,17 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
     list.push_back({"limiter_pct.game", "Limited by game thread", "%", m.limited_by_game_pct, 1});
     list.push_back({"limiter_pct.render", "Limited by render thread", "%", m.limited_by_render_pct, 1});
     list.push_back({"limiter_pct.gpu", "Limited by GPU", "%", m.limited_by_gpu_pct, 1});
+
+    const capture_health& h = m.health;
+    const double not_seen = std::numeric_limits<double>::quiet_NaN();
+    list.push_back({"health.polling_period_ms", "Polling period seen", "ms",
+                    h.polling_period_seen ? h.polling_period_ms : not_seen, 2});
+    list.push_back({"health.missed_frames_est", "Missed frames (estimate)", "", count(h.missed_frames), 0});
+    list.push_back({"health.missed_frames_pct", "Missed frames share", "%", h.missed_frames_pct, 2});
+    list.push_back({"health.steady_share_pct", "Intervals within one poll of their neighbours' median", "%",
+                    h.steady_share_pct, 1});
+    list.push_back({"health.partial_first_left_out", "Partial first interval left out", "",
+                    h.partial_first_left_out ? 1.0 : 0.0, 0});
     return list;
 }
 

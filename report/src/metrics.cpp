@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "capture_health.h"
 #include "exact_sum.h"
 #include "statistics.h"
 
@@ -154,6 +155,7 @@ metrics compute_metrics(const capture& cap) {
         m.components[c] = {mean_of(values), percentile_sorted(sorted_values, 50), percentile_sorted(sorted_values, 99)};
     }
     share_limiters(cap.rows, m);
+    m.health = assess_health(cap, intervals);
     return m;
 }
 

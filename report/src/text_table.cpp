@@ -37,10 +37,23 @@ std::string render(const table& rows) {
 
 }  // namespace
 
+std::string health_section(const metrics& m) {
+    table rows;
+    for (const metric_entry& e : list_metrics(m))
+        if (is_health_key(e.key)) rows.push_back({"  " + e.label, fixed(e.value, e.decimals), e.unit});
+    std::string text = "Capture health\n" + render(rows);
+    if (!m.health.polling_period_seen)
+        text += "  (polling period not visible: frames come slower than the polls; " +
+                fixed(m.health.polling_period_ms, 2) + " ms assumed)\n";
+    for (const std::string& w : m.health.warnings) text += "  warning: " + w + "\n";
+    return text;
+}
+
 std::string text_table(const metrics& m) {
     table rows = {{"Metric", "Value", "Unit"}};
-    for (const metric_entry& e : list_metrics(m)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
-    return "Capture: " + m.source + "\n" + render(rows);
+    for (const metric_entry& e : list_metrics(m))
+        if (!is_health_key(e.key)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
+    return "Capture: " + m.source + "\n" + health_section(m) + "\n" + render(rows);
 }
 
 std::string compare_table(const metrics& a, const metrics& b) {

@@ -46,6 +46,10 @@ TEST(JsonOutput, HasEveryMetricWithItsValue) {
 
     const json& values = doc.at("metrics");
     for (const metric_entry& e : list_metrics(hand.values)) {
+        if (is_health_key(e.key)) {
+            EXPECT_TRUE(doc.at("health").contains(e.key.substr(7))) << e.key;
+            continue;
+        }
         ASSERT_TRUE(values.contains(pointer_for(e.key))) << e.key;
         const json& v = values.at(pointer_for(e.key));
         if (e.decimals == 0)

@@ -16,6 +16,8 @@ struct metric_entry {
     int decimals = 2;   // 0 marks a count
 };
 
+// Every metric, the capture-health figures ("health.*") last.
 std::vector<metric_entry> list_metrics(const metrics& m);
+bool is_health_key(const std::string& key);
 
 }  // namespace frame_report

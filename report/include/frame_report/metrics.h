@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "frame_report/capture.h"
 
@@ -22,6 +23,17 @@ struct component_stats {
 enum class component : std::size_t { game, game_cp, draw, draw_cp, rhit, gpu };
 constexpr std::size_t component_count = 6;
 const char* component_name(component c);  // the CSV column name
+
+// What the capture can and cannot show; README.md defines each figure.
+struct capture_health {
+    bool polling_period_seen = false;  // intervals cluster at the recorder's poll
+    double polling_period_ms = 0;      // seen, or the recorder's shortest wait when not
+    std::size_t missed_frames = 0;     // estimated frames the recorder never saw
+    double missed_frames_pct = 0;      // of intervals + missed frames
+    double steady_share_pct = 0;       // intervals within one poll of their neighbours' median
+    bool partial_first_left_out = false;
+    std::vector<std::string> warnings;
+};
 
 struct metrics {
     std::string source;
@@ -45,6 +57,8 @@ struct metrics {
     double limited_by_game_pct = 0;
     double limited_by_render_pct = 0;
     double limited_by_gpu_pct = 0;
+
+    capture_health health;
 };
 
 // Expects a capture from load_capture (at least two kept rows).

@@ -9,7 +9,8 @@
 
 namespace frame_report {
 
-std::string text_table(const metrics& m);
+std::string text_table(const metrics& m);  // the health section, then every metric
+std::string health_section(const metrics& m);
 std::string compare_table(const metrics& a, const metrics& b);
 
 std::string metrics_json(const metrics& m, const std::vector<std::string>& warnings);

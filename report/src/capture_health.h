@@ -1,0 +1,32 @@
+#pragma once
+// How far a capture can be trusted: the recorder's polling and what it missed.
+
+#include <vector>
+
+#include "frame_report/capture.h"
+#include "frame_report/metrics.h"
+
+namespace frame_report {
+
+// The recorder waits at least this long between two polls.
+constexpr double shortest_poll_wait_ms = 0.5;
+
+struct polling_estimate {
+    bool seen = false;
+    double period_ms = shortest_poll_wait_ms;
+};
+
+// The lowest dense cluster of intervals, when it lies well below the median:
+// then frames come about as fast as the recorder polls and the cluster is its period.
+polling_estimate estimate_polling_period(const std::vector<double>& intervals);
+
+// Median of up to `reach` intervals on each side of i, i itself left out.
+double neighbours_median(const std::vector<double>& intervals, std::size_t i, std::size_t reach);
+
+// A fresh recording's first interval runs from the recorder's first poll, not
+// from a frame's start; marks it as no interval when it is that short.
+void leave_out_partial_first_interval(capture& cap);
+
+capture_health assess_health(const capture& cap, const std::vector<double>& intervals);
+
+}  // namespace frame_report
