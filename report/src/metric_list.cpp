@@ -38,8 +38,9 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
         list.push_back({"components_ms." + name + ".p99", name + " P99", "ms", s.p99, 2});
     }
     list.push_back({"limiter_pct.game", "Limited by game thread", "%", m.limited_by_game_pct, 1});
-    list.push_back({"limiter_pct.render", "Limited by render thread", "%", m.limited_by_render_pct, 1});
+    list.push_back({"limiter_pct.render", "Limited by render thread (draw)", "%", m.limited_by_render_pct, 1});
     list.push_back({"limiter_pct.gpu", "Limited by GPU", "%", m.limited_by_gpu_pct, 1});
+    list.push_back({"limiter_pct.waiting", "Waiting (frame cap or sync)", "%", m.limited_by_waiting_pct, 1});
 
     const capture_health& h = m.health;
     const double not_seen = std::numeric_limits<double>::quiet_NaN();

@@ -99,21 +99,16 @@ double component_value(const frame_row& row, component c) {
     return 0;
 }
 
-// Ties go to the later pipeline stage: gpu over draw over game.
-void share_limiters(const std::vector<frame_row>& rows, metrics& m) {
-    std::size_t game_count = 0, render_count = 0, gpu_count = 0;
-    for (const frame_row& row : rows) {
-        if (row.gpu_ms >= row.draw_ms && row.gpu_ms >= row.game_ms)
-            ++gpu_count;
-        else if (row.draw_ms >= row.game_ms)
-            ++render_count;
-        else
-            ++game_count;
-    }
-    const double total = static_cast<double>(rows.size());
-    m.limited_by_game_pct = 100.0 * static_cast<double>(game_count) / total;
-    m.limited_by_render_pct = 100.0 * static_cast<double>(render_count) / total;
-    m.limited_by_gpu_pct = 100.0 * static_cast<double>(gpu_count) / total;
+void share_limiters(const capture& cap, metrics& m) {
+    std::size_t counts[4] = {0, 0, 0, 0};
+    const std::vector<frame_limiter> verdicts = frame_limiters(cap);
+    for (frame_limiter l : verdicts) ++counts[static_cast<std::size_t>(l)];
+    const double total = static_cast<double>(verdicts.size());
+    auto share = [&](frame_limiter l) { return 100.0 * static_cast<double>(counts[static_cast<std::size_t>(l)]) / total; };
+    m.limited_by_game_pct = share(frame_limiter::game);
+    m.limited_by_render_pct = share(frame_limiter::render);
+    m.limited_by_gpu_pct = share(frame_limiter::gpu);
+    m.limited_by_waiting_pct = share(frame_limiter::waiting);
 }
 
 }  // namespace
@@ -154,7 +149,7 @@ metrics compute_metrics(const capture& cap) {
         const std::vector<double> sorted_values = sorted_copy(values);
         m.components[c] = {mean_of(values), percentile_sorted(sorted_values, 50), percentile_sorted(sorted_values, 99)};
     }
-    share_limiters(cap.rows, m);
+    share_limiters(cap, m);
     m.health = assess_health(cap, intervals);
     return m;
 }

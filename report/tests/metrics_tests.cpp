@@ -79,12 +79,41 @@ TEST(HandMadeCapture, ComponentStatisticsLeaveTheTornRowOut) {
     EXPECT_NEAR(m.of(component::rhit).median, 0.25, 1e-9);
 }
 
-TEST(HandMadeCapture, LimiterSharesWithTiesGoingToTheLaterStage) {
+TEST(HandMadeCapture, LimiterShares) {
     const metrics m = hand_made_metrics();
-    // gpu 7 rows (one draw = gpu tie), render 2 (one game = draw tie), game 2.
-    EXPECT_NEAR(m.limited_by_gpu_pct, 100.0 * 7 / 11, 1e-9);
-    EXPECT_NEAR(m.limited_by_render_pct, 100.0 * 2 / 11, 1e-9);
-    EXPECT_NEAR(m.limited_by_game_pct, 100.0 * 2 / 11, 1e-9);
+    // Every frame's interval is 10 ms once smoothed; of the 10 rows with an
+    // interval, 6 have gpu 9 >= 8.5 (one a draw = gpu tie), 2 a game time
+    // above the rest, and 2 nothing above 8 ms: waiting.
+    EXPECT_NEAR(m.limited_by_gpu_pct, 60.0, 1e-9);
+    EXPECT_NEAR(m.limited_by_render_pct, 0.0, 1e-9);
+    EXPECT_NEAR(m.limited_by_game_pct, 20.0, 1e-9);
+    EXPECT_NEAR(m.limited_by_waiting_pct, 20.0, 1e-9);
+}
+
+TEST(Limiter, LargestStageUnlessNoneFillsTheFrame) {
+    struct Case {
+        double game, draw, gpu;
+        frame_limiter expected;
+    };
+    // Intervals of 10 ms: below 8.5 ms of work the frame waited.
+    const Case cases[] = {
+        {9.0, 2.0, 3.0, frame_limiter::game},   {2.0, 9.0, 3.0, frame_limiter::render},
+        {2.0, 3.0, 9.0, frame_limiter::gpu},    {9.0, 9.0, 3.0, frame_limiter::render},
+        {3.0, 9.0, 9.0, frame_limiter::gpu},    {8.49, 8.0, 8.4, frame_limiter::waiting},
+        {8.5, 1.0, 1.0, frame_limiter::game},   {0.0, 0.0, 0.0, frame_limiter::waiting},
+    };
+    for (const Case& c : cases) {
+        capture cap = testing::capture_from_intervals(std::vector<double>(20, 10.0));
+        for (frame_row& row : cap.rows) row.game_ms = c.game, row.draw_ms = c.draw, row.gpu_ms = c.gpu;
+        const std::vector<frame_limiter> verdicts = frame_limiters(cap);
+        ASSERT_EQ(verdicts.size(), 20u);
+        EXPECT_EQ(verdicts[7], c.expected) << c.game << " " << c.draw << " " << c.gpu;
+    }
+    // One long interval alone does not turn a busy frame into a waiting one.
+    capture cap = testing::capture_from_intervals(std::vector<double>(20, 10.0));
+    for (frame_row& row : cap.rows) row.gpu_ms = 9.5;
+    cap.rows[8].frame_ms = 11.2;
+    EXPECT_EQ(frame_limiters(cap)[7], frame_limiter::gpu);
 }
 
 // Every percentile equals the one value, so the "at or above" tails hold all frames.
@@ -96,7 +125,7 @@ TEST(SteadyCapture, LowsAndPercentilesCoincide) {
     EXPECT_NEAR(m.low_0_1pct_fps, 50.0, 1e-9);
     EXPECT_NEAR(m.frame_time_ms.stddev, 0.0, 1e-12);
     EXPECT_EQ(m.stutter_count, 0u);
-    EXPECT_NEAR(m.limited_by_gpu_pct, 100.0, 1e-9);  // gpu 3 ms beats draw 2 and game 1
+    EXPECT_NEAR(m.limited_by_waiting_pct, 100.0, 1e-9);  // gpu 3 ms, the largest, is far below 20 ms
 }
 
 TEST(Stutter, EarlyFramesUseTheIntervalsSoFar) {
@@ -171,7 +200,8 @@ TEST(ExactEdges, AllZeroIntervalsLeaveTheRatesUndefined) {
 TEST(ShortSummary, HasTheHeadlineFigures) {
     const std::string text = short_summary(hand_made_metrics());
     for (const char* expected : {"hand.csv", "11 frames", "0.14 s", "71.4 FPS", "1% low 25.0 FPS",
-                                 "P99 frame time 38.20 ms", "game thread 18.2%", "render thread 18.2%", "GPU 63.6%"})
+                                 "P99 frame time 38.20 ms", "game thread 20.0%", "render thread 0.0%", "GPU 60.0%",
+                                 "waiting (frame cap or sync) 20.0%"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing in:\n" << text;
     EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 5);
 }

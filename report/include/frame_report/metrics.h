@@ -57,9 +57,17 @@ struct metrics {
     double limited_by_game_pct = 0;
     double limited_by_render_pct = 0;
     double limited_by_gpu_pct = 0;
+    double limited_by_waiting_pct = 0;  // none of the three fills the frame: a cap, sync or waiting
 
     capture_health health;
 };
+
+// What held a frame back. README.md gives the rule and its threshold.
+enum class frame_limiter { game, render, gpu, waiting };
+const char* limiter_label(frame_limiter l);  // "game thread", ..., "waiting (frame cap or sync)"
+
+// One verdict per row that has a frame interval, in row order.
+std::vector<frame_limiter> frame_limiters(const capture& cap);
 
 // Expects a capture from load_capture (at least two kept rows).
 metrics compute_metrics(const capture& cap);
