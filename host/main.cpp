@@ -37,6 +37,8 @@ struct options {
     uint64_t seconds_per_cycle_every = 0;
     bool quiet = false;
     bool print_addresses = false;
+    std::vector<frame_phase> phases;
+    uint64_t phase_frames = 100;
 };
 
 struct frame_window {
@@ -74,11 +76,24 @@ void set_counts_readable(bool readable) {
 }
 
 value_pattern g_pattern;
+std::vector<frame_phase> g_phases;
+uint64_t g_phase_frames = 1;
+double g_period_ms = 0;
+double g_phase_seconds_per_cycle = 1;
 volatile uint64_t g_frame;  // read by the query hook on the caller's thread
+
+frame_phase phase_of(uint64_t n) { return g_phases[n / g_phase_frames % g_phases.size()]; }
+
+frame_counts counts_of(uint64_t n) {
+    if (g_phases.empty()) return counts_for_frame(g_pattern, n);
+    frame_counts c = counts_for_phase(phase_of(n), g_period_ms, g_phase_seconds_per_cycle);
+    c.game += static_cast<uint32_t>(n % 2);  // a new game count every frame
+    return c;
+}
 
 // The next frame's figures, written in the game's order (the game count last).
 void write_frame(uint64_t n) {
-    const frame_counts c = counts_for_frame(g_pattern, n);
+    const frame_counts c = counts_of(n);
     g_stat_cycles.game_cp = c.game_cp;
     g_stat_cycles.draw = c.draw;
     g_stat_cycles.draw_cp = c.draw_cp;
@@ -146,6 +161,15 @@ int main(int argc, char** argv) {
                    "N, every N frames the seconds per cycle move on: the set value, 0, NaN, again")
         ->check(CLI::PositiveNumber);
     app.add_flag("--quiet", opt.quiet, "no stat lines");
+    app.add_option("--phases", opt.phases,
+                   "cycle the engine's figures through these phases: game, draw, gpu (that stage takes 95 % of the "
+                   "frame) or cap (the largest stage 55 %, then idle until the frame's deadline); the truth log "
+                   "then names each frame's limiter")
+        ->delimiter(',')
+        ->transform(CLI::CheckedTransformer(std::map<std::string, frame_phase>{
+            {"game", frame_phase::game_bound}, {"draw", frame_phase::draw_bound},
+            {"gpu", frame_phase::gpu_bound}, {"cap", frame_phase::capped}}));
+    app.add_option("--phase-frames", opt.phase_frames, "frames per phase")->check(CLI::PositiveNumber);
     app.add_flag("--print-addresses", opt.print_addresses,
                  "print where the engine globals lie (offsets from the image base) and the GPU-time slot, then exit");
     CLI11_PARSE(app, argc, argv);
@@ -186,10 +210,14 @@ int main(int argc, char** argv) {
     rhi_init(!opt.null_rhi);
     rhi_set_fault(opt.gpu_fault, opt.gpu_fault_every);
     g_pattern = opt.pattern;
+    g_phases = opt.phases;
+    g_phase_frames = opt.phase_frames;
+    g_period_ms = 1000.0 / opt.fps;
+    g_phase_seconds_per_cycle = opt.seconds_per_cycle;
     rhi_on_query(write_next_frame);
     if (truth)
-        std::fprintf(truth, "# qpc_frequency=%lld seconds_per_cycle=%.17g\nframe,qpc,game,game_cp,draw,draw_cp,rhit,gpu\n",
-                     static_cast<long long>(freq.QuadPart), opt.seconds_per_cycle);
+        std::fprintf(truth, "# qpc_frequency=%lld seconds_per_cycle=%.17g\nframe,qpc,game,game_cp,draw,draw_cp,rhit,gpu%s\n",
+                     static_cast<long long>(freq.QuadPart), opt.seconds_per_cycle, g_phases.empty() ? "" : ",limiter");
 
     const uint64_t frames = opt.frames ? opt.frames
                             : opt.seconds > 0 ? static_cast<uint64_t>(opt.seconds * opt.fps + 0.5)
@@ -218,13 +246,13 @@ int main(int argc, char** argv) {
         }
         if (readable != counts_readable) set_counts_readable(counts_readable = readable);
         if (readable) {
-            const frame_counts c = counts_for_frame(opt.pattern, n);
+            const frame_counts c = counts_of(n);
             g_frame = n;
             write_frame(n);
             if (truth)
-                std::fprintf(truth, "%llu,%lld,%u,%u,%u,%u,%u,%u\n", static_cast<unsigned long long>(n),
+                std::fprintf(truth, "%llu,%lld,%u,%u,%u,%u,%u,%u%s%s\n", static_cast<unsigned long long>(n),
                              static_cast<long long>(qpc_now()), c.game, c.game_cp, c.draw, c.draw_cp,
-                             c.rhit, c.gpu);
+                             c.rhit, c.gpu, g_phases.empty() ? "" : ",", g_phases.empty() ? "" : phase_limiter(phase_of(n)));
             if (stat_every && n % stat_every == 0) draw_stat();
         }
         script.run_frame(n);

@@ -20,15 +20,16 @@ truth_log read_truth_log(const std::string& path) {
         unsigned long long n = 0;
         long long qpc = 0;
         unsigned c[6];
-        if (std::sscanf(line.c_str(), "%llu,%lld,%u,%u,%u,%u,%u,%u", &n, &qpc, &c[0], &c[1], &c[2], &c[3], &c[4],
-                        &c[5]) != 8)
+        char limiter[16] = "";
+        if (std::sscanf(line.c_str(), "%llu,%lld,%u,%u,%u,%u,%u,%u,%15s", &n, &qpc, &c[0], &c[1], &c[2], &c[3], &c[4],
+                        &c[5], limiter) < 8)
             continue;
         char text[160];
         int used = 0;
         for (unsigned v : c)
             used += std::snprintf(text + used, sizeof text - used, ",%.2f",
                                   static_cast<double>(static_cast<float>(v * ms_per_cycle)));
-        log.frames.push_back({n, qpc, text});
+        log.frames.push_back({n, qpc, text, limiter});
     }
     return log;
 }

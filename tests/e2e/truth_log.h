@@ -8,6 +8,7 @@ struct truth_frame {
     uint64_t frame;
     int64_t qpc;
     std::string values;  // the six values as the dump prints them: ",%.2f" each, floats
+    std::string limiter;  // with --phases: game, render, gpu or waiting
 };
 
 struct truth_log {

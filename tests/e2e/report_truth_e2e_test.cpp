@@ -1,0 +1,93 @@
+// The report's capture health and limiter verdicts on real captures of the
+// stand-in game, checked against the game's own log of every frame.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "frame_report/frame_report.h"
+#include "stand_in_run.h"
+#include "truth_log.h"
+
+namespace {
+
+struct reported_run {
+    truth_log truth;
+    frame_report::capture capture;
+    frame_report::metrics metrics;
+};
+
+reported_run record(const std::vector<std::string>& args, unsigned frames) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--frames", std::to_string(frames), "--call", "1:record", "--call",
+                           std::to_string(frames - 1) + ":record_dump"});
+    const stand_in_run run = run_stand_in("stand_in_game", all);
+    EXPECT_EQ(run.exit_code, 0);
+    reported_run out;
+    out.truth = read_truth_log(run.dir + "truth.csv");
+    const frame_report::load_result loaded = frame_report::load_capture(run.dir + "frame_record.csv");
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error->to_string());
+    out.capture = loaded.data;
+    out.metrics = frame_report::compute_metrics(out.capture);
+    return out;
+}
+
+// The values the dump prints for each row, as the truth log formats them.
+std::string row_values(const frame_report::frame_row& row) {
+    char text[160];
+    std::snprintf(text, sizeof text, ",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f", row.game_ms, row.game_cp_ms, row.draw_ms,
+                  row.draw_cp_ms, row.rhit_ms, row.gpu_ms);
+    return text;
+}
+
+TEST(ReportAgainstTruth, LimiterVerdictsMatchTheGamesPhases) {
+    const reported_run r = record({"--fps", "100", "--phases", "game,draw,gpu,cap", "--phase-frames", "150"}, 1200);
+    std::map<std::string, std::string> limiter_of_values;
+    for (const truth_frame& f : r.truth.frames) limiter_of_values[f.values] = f.limiter;
+    ASSERT_EQ(limiter_of_values.size(), 4u);  // one set of figures per phase
+
+    const std::vector<frame_report::frame_limiter> verdicts = frame_report::frame_limiters(r.capture);
+    std::size_t agree = 0, compared = 0, v = 0;
+    std::map<std::string, std::size_t> seen;
+    for (const frame_report::frame_row& row : r.capture.rows) {
+        if (!row.has_interval) continue;
+        const std::string label = frame_report::limiter_label(verdicts[v++]);
+        const auto truth = limiter_of_values.find(row_values(row));
+        ASSERT_NE(truth, limiter_of_values.end()) << row_values(row);
+        ++compared;
+        ++seen[truth->second];
+        // The report's labels start with the truth's names.
+        const std::string expected = truth->second == "render" ? "render thread" : truth->second == "gpu" ? "GPU"
+                                     : truth->second == "game" ? "game thread" : "waiting";
+        if (label.rfind(expected, 0) == 0) ++agree;
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    // Rows where the smoothing window straddles a phase change may differ.
+    EXPECT_GE(agree, compared * 95 / 100) << agree << " of " << compared;
+}
+
+TEST(ReportAgainstTruth, CappedSixtyFpsIsHealthy) {
+    const reported_run r = record({"--fps", "60", "--phases", "cap"}, 400);
+    const frame_report::capture_health& h = r.metrics.health;
+    EXPECT_FALSE(h.polling_period_seen);
+    EXPECT_NEAR(r.metrics.limited_by_waiting_pct, 100.0, 5.0);
+    // A fresh recording: the first interval runs from the first poll.
+    const double first = r.capture.rows[1].frame_ms;
+    if (1000.0 / 60 - first > 2.0) {
+        EXPECT_TRUE(h.partial_first_left_out) << first;
+        EXPECT_FALSE(r.capture.rows[1].has_interval);
+    }
+}
+
+TEST(ReportAgainstTruth, AGameFasterThanThePollsIsFlagged) {
+    const reported_run r = record({"--fps", "1000", "--phases", "cap"}, 3000);
+    const frame_report::capture_health& h = r.metrics.health;
+    // The game drew more frames than the recorder saw while it recorded.
+    const double span_s = r.capture.rows.back().clock_s - r.capture.rows.front().clock_s;
+    EXPECT_LT(static_cast<double>(r.capture.rows.size()), span_s * 1000.0 * 0.95);
+    EXPECT_TRUE(h.polling_period_seen);
+    ASSERT_FALSE(h.warnings.empty());
+    EXPECT_NE(h.warnings[0].find("as fast as the recorder polls"), std::string::npos) << h.warnings[0];
+}
+
+}  // namespace
