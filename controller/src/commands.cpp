@@ -129,10 +129,15 @@ int run_measure(const target_options& target, const measure_options& options) {
     const summary_result result = parse_summary_line(line);
     if (!result.ok) throw ctl_error("the DLL reports: " + result.error);
 
-    static const char* const labels[6] = {"game thread", "game thread (cp)", "draw thread", "draw thread (cp)",
-                                          "RHI thread", "GPU"};
+    // The names of report/README.md's glossary, with the CSV column each is.
+    static const char* const labels[6] = {"game thread (game)",
+                                          "game thread, critical path (game_cp)",
+                                          "render thread (draw)",
+                                          "render thread, critical path (draw_cp)",
+                                          "RHI thread (rhit)",
+                                          "GPU (gpu)"};
     std::printf("%lu samples averaged (%s)\n", result.count, narrow(path).c_str());
-    for (int i = 0; i < 6; ++i) std::printf("%-17s %10s ms\n", labels[i], result.values[i].c_str());
+    for (int i = 0; i < 6; ++i) std::printf("%-38s %10s ms\n", labels[i], result.values[i].c_str());
     return 0;
 }
 
