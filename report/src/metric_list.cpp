@@ -32,10 +32,11 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
     };
     for (std::size_t c = 0; c < component_count; ++c) {
         const std::string name = component_name(static_cast<component>(c));
+        const std::string label = component_label(static_cast<component>(c));
         const component_stats& s = m.components[c];
-        list.push_back({"components_ms." + name + ".mean", name + " mean", "ms", s.mean, 2});
-        list.push_back({"components_ms." + name + ".median", name + " median", "ms", s.median, 2});
-        list.push_back({"components_ms." + name + ".p99", name + " P99", "ms", s.p99, 2});
+        list.push_back({"components_ms." + name + ".mean", label + " mean", "ms", s.mean, 2});
+        list.push_back({"components_ms." + name + ".median", label + " median", "ms", s.median, 2});
+        list.push_back({"components_ms." + name + ".p99", label + " P99", "ms", s.p99, 2});
     }
     list.push_back({"limiter_pct.game", "Limited by game thread", "%", m.limited_by_game_pct, 1});
     list.push_back({"limiter_pct.render", "Limited by render thread (draw)", "%", m.limited_by_render_pct, 1});

@@ -118,6 +118,13 @@ const char* component_name(component c) {
     return names[static_cast<std::size_t>(c)];
 }
 
+const char* component_label(component c) {
+    static const char* const labels[component_count] = {
+        "game thread (game)",   "game thread, critical path (game_cp)", "render thread (draw)",
+        "render thread, critical path (draw_cp)", "RHI thread (rhit)", "GPU (gpu)"};
+    return labels[static_cast<std::size_t>(c)];
+}
+
 metrics compute_metrics(const capture& cap) {
     metrics m;
     m.source = cap.source;

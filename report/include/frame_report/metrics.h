@@ -22,7 +22,8 @@ struct component_stats {
 // Order of the per-frame component columns in metrics::components.
 enum class component : std::size_t { game, game_cp, draw, draw_cp, rhit, gpu };
 constexpr std::size_t component_count = 6;
-const char* component_name(component c);  // the CSV column name
+const char* component_name(component c);   // the CSV column name
+const char* component_label(component c);  // the glossary's name, e.g. "render thread (draw)"
 
 // What the capture can and cannot show; README.md defines each figure.
 struct capture_health {
