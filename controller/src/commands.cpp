@@ -5,65 +5,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "capture_summary.h"
 #include "ctl_error.h"
 #include "output_files.h"
 #include "process_lookup.h"
 #include "remote_process.h"
+#include "ring_dump.h"
 #include "target_lock.h"
+#include "target_session.h"
 #include "text_convert.h"
 
 namespace {
 
-DWORD to_ms(double seconds) { return static_cast<DWORD>(std::lround(seconds * 1000.0)); }
-
-// The DLL, the opened target and the DLL's base there once it is loaded.
-class target_session {
-public:
-    explicit target_session(const target_options& options)
-        : options_(options),
-          dll_(open_dll_image(options.dll)),
-          process_(options.pid ? options.pid : find_process_by_name(options.name)) {}
-
-    const dll_image& dll() const { return dll_; }
-    remote_process& process() { return process_; }
-
-    std::unique_ptr<target_lock> lock() {
-        return std::make_unique<target_lock>(process_.pid(), to_ms(options_.lock_timeout_s));
-    }
-
-    // Call only while holding lock().
-    void call(dll_export which) {
-        if (!base_) base_ = process_.ensure_loaded(dll_, to_ms(options_.call_timeout_s));
-        process_.run_thread(base_ + dll_.offset_of(which), 0, to_ms(options_.call_timeout_s), export_name(which));
-    }
-
-private:
-    target_options options_;
-    dll_image dll_;
-    remote_process process_;
-    std::uintptr_t base_ = 0;
-};
-
 std::wstring summary_path(const dll_image& dll) { return dll.folder + L"frame_times.txt"; }
 std::wstring record_path(const dll_image& dll) { return dll.folder + L"frame_record.csv"; }
-
-// Waits `seconds`, redrawing one progress line, and fails if the target exits.
-void wait_with_progress(remote_process& process, double seconds, const char* label) {
-    const ULONGLONG start = GetTickCount64();
-    const ULONGLONG total = to_ms(seconds);
-    for (;;) {
-        const ULONGLONG elapsed = GetTickCount64() - start;
-        std::fprintf(stderr, "\r%s %.1f / %.1f s", label, std::fmin(elapsed, total) / 1000.0, total / 1000.0);
-        if (elapsed >= total) break;
-        if (process.has_exited()) {
-            std::fprintf(stderr, "\n");
-            throw ctl_error("process " + std::to_string(process.pid()) + " exited during the " + label);
-        }
-        Sleep(static_cast<DWORD>(std::fmin(250.0, static_cast<double>(total - elapsed))));
-    }
-    std::fprintf(stderr, "\n");
-}
 
 }  // namespace
 
@@ -92,7 +46,7 @@ int run_single_call(const target_options& target, dll_export which) {
             const std::wstring path = record_path(session.dll());
             remove_output_file(path);
             session.call(which);
-            std::printf("%s: %zu rows\n", narrow(path).c_str(), count_csv_rows(path));
+            std::printf("%s: %zu rows\n", narrow(path).c_str(), dump_rows(read_whole_file(path)).size());
             break;
         }
     }
@@ -138,26 +92,5 @@ int run_measure(const target_options& target, const measure_options& options) {
                                           "GPU (gpu)"};
     std::printf("%lu samples averaged (%s)\n", result.count, narrow(path).c_str());
     for (int i = 0; i < 6; ++i) std::printf("%-38s %10s ms\n", labels[i], result.values[i].c_str());
-    return 0;
-}
-
-int run_capture(const target_options& target, const capture_options& options) {
-    target_session session(target);
-    const std::wstring path = record_path(session.dll());
-    {
-        auto lock = session.lock();
-        session.call(dll_export::record);  // a no-op when already recording
-    }
-    wait_with_progress(session.process(), options.seconds, "capture");
-    size_t rows = 0;
-    {
-        auto lock = session.lock();
-        remove_output_file(path);
-        session.call(dll_export::record_dump);
-        rows = count_csv_rows(path);
-    }
-    std::printf("%s\n%zu rows\n", narrow(path).c_str(), rows);
-    if (rows == 0) throw ctl_error("the recording holds no frames: the DLL could not read the game's frame times");
-    std::fputs(capture_summary(narrow(path)).c_str(), stdout);
     return 0;
 }

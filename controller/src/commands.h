@@ -20,8 +20,16 @@ struct measure_options {
 };
 
 struct capture_options {
-    double seconds = 3;
+    double seconds = 3;  // 0: until Ctrl+C, the game's exit or the hotkey
+    double delay_s = 0;
+    std::string output;  // a folder, or a file ending in .csv; empty: the current folder
+    std::string hotkey;  // empty: one capture at once
+    int count = 0;       // with a hotkey: captures before the program ends; 0: no limit
+    std::string label, comment;
 };
+
+// The game ended during a capture; its file keeps the frames merged until then.
+constexpr int exit_game_ended = 3;
 
 int run_single_call(const target_options& target, dll_export which);
 int run_measure(const target_options& target, const measure_options& options);

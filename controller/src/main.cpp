@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "capture_options.h"
 #include "commands.h"
 #include "ctl_error.h"
 
@@ -59,10 +60,9 @@ int main(int argc, char** argv) {
     measure_command->callback([&] { run = [&] { return run_measure(target, measure); }; });
 
     CLI::App* capture_command = app.add_subcommand(
-        "capture", "record (if not yet), wait, dump frame_record.csv and summarize it");
+        "capture", "capture every frame the game shows from now on into a new CSV file with a .json beside it");
     add_target_options(*capture_command, target);
-    capture_command->add_option("--seconds", capture.seconds, "how long to wait before the dump")
-        ->check(CLI::Range(0.0, 86400.0));
+    add_capture_options(*capture_command, capture);
     capture_command->callback([&] { run = [&] { return run_capture(target, capture); }; });
 
     // CLI11 would only say that a command is required.

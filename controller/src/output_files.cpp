@@ -14,7 +14,8 @@ void strip_line_end(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
 }
 
-// The whole file, or a ctl_error naming it when the DLL did not write it.
+}  // namespace
+
 std::string read_whole_file(const std::wstring& path) {
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) throw ctl_error("the DLL wrote no '" + narrow(path) + "'");
@@ -24,8 +25,6 @@ std::string read_whole_file(const std::wstring& path) {
     std::fclose(file);
     return text;
 }
-
-}  // namespace
 
 summary_result parse_summary_line(const std::string& line) {
     summary_result result;
@@ -60,17 +59,6 @@ std::string read_first_line(const std::wstring& path) {
     std::getline(in, line);
     strip_line_end(line);
     return line;
-}
-
-size_t count_csv_rows(const std::wstring& path) {
-    std::istringstream in(read_whole_file(path));
-    std::string line;
-    size_t rows = 0;
-    for (bool header = true; std::getline(in, line); header = false) {
-        strip_line_end(line);
-        if (!header && !line.empty()) ++rows;
-    }
-    return rows;
 }
 
 void remove_output_file(const std::wstring& path) {

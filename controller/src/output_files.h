@@ -16,8 +16,8 @@ summary_result parse_summary_line(const std::string& line);
 // The file's first line without its line end; throws ctl_error when it is missing.
 std::string read_first_line(const std::wstring& path);
 
-// Data rows of frame_record.csv (all lines after the header that are not empty).
-size_t count_csv_rows(const std::wstring& path);
+// The whole file; throws ctl_error naming it when the DLL did not write it.
+std::string read_whole_file(const std::wstring& path);
 
 // Removes a stale output file so that a missing new one is noticed.
 void remove_output_file(const std::wstring& path);

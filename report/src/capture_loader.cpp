@@ -90,7 +90,7 @@ std::string load_error::to_string() const {
     return source + ":" + std::to_string(line) + ": " + message;
 }
 
-load_result parse_capture(std::istream& in, const std::string& source) {
+load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows) {
     std::string line;
     std::size_t line_number = 1;
     if (!std::getline(in, line)) return failure(source, 1, "empty file, expected the header line");
@@ -143,9 +143,9 @@ load_result parse_capture(std::istream& in, const std::string& source) {
         cap.rows.push_back(row);
     }
 
-    if (cap.rows.empty())
+    if (minimum_rows > 0 && cap.rows.empty())
         return failure(source, line_number + 1, "no frames recorded (the file has only the header)");
-    if (cap.frame_intervals_ms().empty())
+    if (minimum_rows > 1 && cap.frame_intervals_ms().empty())
         return failure(source, line_number + 1,
                        "only one usable frame recorded; at least two are needed to measure a frame interval");
     leave_out_partial_first_interval(cap);

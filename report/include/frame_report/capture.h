@@ -59,6 +59,9 @@ struct load_result {
 extern const char* const capture_header;
 
 load_result load_capture(const std::string& path);
-load_result parse_capture(std::istream& in, const std::string& source);
+// minimum_rows 2: the load fails without a frame interval (a report needs one);
+// 1: without a frame; 0: never for want of rows (the controller reading ring
+// dumps, which may hold none yet).
+load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows = 2);
 
 }  // namespace frame_report

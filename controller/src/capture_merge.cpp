@@ -1,0 +1,123 @@
+#include "capture_merge.h"
+
+#include <cmath>
+
+namespace {
+
+using frame_report::frame_row;
+
+constexpr std::size_t tail_length = 16;
+
+bool same_figures(const frame_row& a, const frame_row& b) {
+    return a.game_ms == b.game_ms && a.game_cp_ms == b.game_cp_ms && a.draw_ms == b.draw_ms &&
+           a.draw_cp_ms == b.draw_cp_ms && a.rhit_ms == b.rhit_ms && a.gpu_ms == b.gpu_ms;
+}
+
+// Clocks are whole tenths of a millisecond; keeping the shift one keeps
+// rounding noise from adding up over a long capture.
+double round_to_tenth_ms(double seconds) { return std::round(seconds * 1e4) / 1e4; }
+
+}  // namespace
+
+void capture_merger::remember(const frame_row& row, bool first_in_dump) {
+    tail_.push_back({row, first_in_dump});
+    if (tail_.size() > tail_length) tail_.pop_front();
+}
+
+void capture_merger::open_window(const std::vector<frame_row>& dump) {
+    ++figures_.dumps;
+    figures_.rows_before_window += dump.size();
+    fresh_recording_ = dump.empty();
+    for (std::size_t i = 0; i < dump.size(); ++i) remember(dump[i], i == 0);
+    window_open_ = true;
+}
+
+// The same frame: the same six figures, a clock within the tolerance and, where
+// both rows' frame values are intervals, the same interval.
+bool capture_merger::matches(const seen_row& seen, const std::vector<frame_row>& dump, std::size_t at) const {
+    const frame_row& row = dump[at];
+    if (!same_figures(seen.row, row)) return false;
+    if (std::fabs(row.clock_s + shift_s_ - seen.row.clock_s) > dump_clock_tolerance_s) return false;
+    return seen.first_in_dump || at == 0 || seen.row.frame_ms == row.frame_ms;
+}
+
+// Frames of equal figures (a game that reports constant timings) are told
+// apart by their clock and by the frames before them; of several candidates
+// the one closest in time wins.
+long capture_merger::find_anchor(const std::vector<frame_row>& dump) const {
+    const seen_row& newest = tail_.back();
+    long best = -1;
+    double best_distance = 0;
+    for (long j = static_cast<long>(dump.size()) - 1; j >= 0; --j) {
+        const double distance = dump[j].clock_s + shift_s_ - newest.row.clock_s;
+        if (distance < -dump_clock_tolerance_s) break;  // older than the newest frame seen: no later row can be it
+        if (!matches(newest, dump, static_cast<std::size_t>(j))) continue;
+        bool history_agrees = true;
+        for (std::size_t k = 1; k < tail_.size() && k <= static_cast<std::size_t>(j) && history_agrees; ++k)
+            history_agrees = matches(tail_[tail_.size() - 1 - k], dump, static_cast<std::size_t>(j) - k);
+        if (history_agrees && (best < 0 || std::fabs(distance) < best_distance)) {
+            best = j;
+            best_distance = std::fabs(distance);
+        }
+    }
+    return best;
+}
+
+bool capture_merger::reaches_back_to_seen(const std::vector<frame_row>& dump) const {
+    return tail_.empty() || dump.empty() || dump.front().clock_s + shift_s_ <= tail_.back().row.clock_s + dump_clock_tolerance_s;
+}
+
+std::vector<frame_row> capture_merger::merge(const std::vector<frame_row>& dump) {
+    ++figures_.dumps;
+    std::vector<frame_row> fresh;
+    if (dump.empty()) return fresh;
+
+    std::size_t first_new = 0;
+    if (tail_.empty()) {
+        // A recording that started with this capture: its first row marks the
+        // moment the recorder began, not the end of a frame.
+        if (fresh_recording_) {
+            first_new = 1;
+            figures_.rows_before_window += 1;
+            remember(dump[0], true);
+            fresh_recording_ = false;
+        }
+    } else {
+        const long anchor = find_anchor(dump);
+        if (anchor >= 0) {
+            first_new = static_cast<std::size_t>(anchor) + 1;
+            shift_s_ = round_to_tenth_ms(tail_.back().row.clock_s - dump[static_cast<std::size_t>(anchor)].clock_s);
+        } else {
+            // No frame in common: the ring wrapped since the last dump, or the
+            // newest frame seen was torn. Every frame after it is new.
+            const double newest_clock = tail_.back().row.clock_s;
+            while (first_new < dump.size() && dump[first_new].clock_s + shift_s_ <= newest_clock + dump_clock_tolerance_s)
+                ++first_new;
+            if (first_new == 0) {
+                ++figures_.gaps;
+                figures_.gap_seconds += dump[0].clock_s + shift_s_ - newest_clock;
+            }
+        }
+        if (figures_.rows_merged > 0)
+            figures_.duplicates_dropped += first_new;
+        else
+            figures_.rows_before_window += first_new;
+    }
+
+    for (std::size_t i = first_new; i < dump.size(); ++i) {
+        frame_row row = dump[i];
+        row.clock_s = round_to_tenth_ms(row.clock_s + shift_s_);
+        const bool first_in_dump = i == 0;
+        const double dump_frame_ms = row.frame_ms;
+        if (figures_.rows_merged == 0)
+            row.frame_ms = 0;  // a capture starts as a dump does
+        else if (first_in_dump)
+            row.frame_ms = std::round((row.clock_s - tail_.back().row.clock_s) * 1e5) / 100;  // across a gap
+        fresh.push_back(row);
+        frame_row seen = row;
+        seen.frame_ms = dump_frame_ms;
+        remember(seen, first_in_dump);
+        ++figures_.rows_merged;
+    }
+    return fresh;
+}

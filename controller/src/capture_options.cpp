@@ -1,0 +1,35 @@
+#include "capture_options.h"
+
+#include "capture_stop.h"
+
+void add_capture_options(CLI::App& command, capture_options& options) {
+    auto* seconds = command.add_option("--seconds", options.seconds,
+                                       "how long to capture; 0: until Ctrl+C, the game's exit or the hotkey "
+                                       "(default: 3, with --hotkey 0)")
+                        ->check(CLI::Range(0.0, 31.0 * 86400.0));
+    command.add_option("--delay", options.delay_s, "seconds to wait before each capture starts")
+        ->check(CLI::Range(0.0, 86400.0));
+    command.add_option("--output", options.output,
+                       "folder for <exe name>_<YYYY-MM-DD_HH-MM-SS>.csv (default: the current folder), "
+                       "or the capture's own FILE.csv");
+    auto* hotkey = command.add_option("--hotkey", options.hotkey,
+                                      "F1..F12, optionally with Ctrl+, Alt+, Shift+: each press starts or stops "
+                                      "a capture, one file each, until Ctrl+C or the game's exit")
+                       ->check([](const std::string& text) {
+                           hotkey_spec spec;
+                           return parse_hotkey(text, spec) ? std::string()
+                                                           : "'" + text + "' is no key from F1 to F12 (e.g. Ctrl+F9)";
+                       });
+    command.add_option("--count", options.count, "with --hotkey: end after this many captures (default: no limit)")
+        ->check(CLI::PositiveNumber)
+        ->needs(hotkey);
+    command.add_option("--label", options.label, "a short name for the run, kept in the .json");
+    command.add_option("--comment", options.comment, "free text kept in the .json");
+    command.parse_complete_callback([&options, seconds, hotkey] {
+        if (!hotkey->empty() && seconds->empty()) options.seconds = 0;
+        const std::string& out = options.output;
+        const bool names_file = out.size() > 4 && CLI::detail::to_lower(out.substr(out.size() - 4)) == ".csv";
+        if (names_file && !hotkey->empty() && options.count != 1)
+            throw CLI::ValidationError("--output", "a FILE.csv holds one capture; with --hotkey give --count 1 or a folder");
+    });
+}

@@ -1,0 +1,105 @@
+#include "capture_session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ctl_error.h"
+#include "ring_dump.h"
+
+double dump_period_for(double frames_per_second) {
+    if (frames_per_second <= 0) return longest_dump_period_s;
+    return std::min(longest_dump_period_s, ring_frames / 4 / frames_per_second);
+}
+
+void recent_frames::add(const frame_report::frame_row& row) {
+    rows_.push_back(row);
+    while (rows_.size() > 1 && rows_.back().clock_s - rows_.front().clock_s > 1.0) rows_.pop_front();
+}
+
+double recent_frames::fps() const {
+    if (rows_.size() < 2) return 0;
+    const double span = rows_.back().clock_s - rows_.front().clock_s;
+    return span > 0 ? static_cast<double>(rows_.size() - 1) / span : 0;
+}
+
+double recent_frames::worst_ms() const {
+    double worst = 0;
+    for (size_t i = 1; i < rows_.size(); ++i) worst = std::max(worst, rows_[i].frame_ms);
+    return worst;
+}
+
+streamed_capture::streamed_capture(target_session& session) : session_(session) {
+    {
+        auto lock = session_.lock();
+        session_.call(dll_export::record);  // a no-op when already recording
+    }
+    // Only the newest frames of the opening dump matter: they mark where the window begins.
+    merger_.open_window(dump_rows(dump_ring(session_), 64));
+    opened_ms_ = last_dump_ms_ = GetTickCount64();
+}
+
+double streamed_capture::duration_s() const { return (last_dump_ms_ - opened_ms_) / 1000.0; }
+
+bool streamed_capture::dump_and_merge(capture_file& file) {
+    std::string text;
+    try {
+        text = dump_ring(session_);
+    } catch (const ctl_error&) {
+        if (session_.process().has_exited()) return false;
+        throw;
+    }
+    const ULONGLONG now = GetTickCount64();
+    const double since_last_s = (now - last_dump_ms_) / 1000.0;
+    progress_.dump_intervals += 1;
+    progress_.dump_interval_sum_s += since_last_s;
+    progress_.dump_interval_max_s = std::max(progress_.dump_interval_max_s, since_last_s);
+    last_dump_ms_ = now;
+
+    // Read only as far back as the frames since the last dump reach, with room to spare.
+    const double span = progress_.last_clock_s - progress_.first_clock_s;
+    const double fps = progress_.frames > 1 && span > 0 ? (progress_.frames - 1) / span : 1000.0;
+    const size_t expected = static_cast<size_t>(fps * (since_last_s + 1.0)) * 2 + 256;
+    std::vector<frame_report::frame_row> rows = dump_rows(text, expected);
+    if (!merger_.reaches_back_to_seen(rows)) rows = dump_rows(text);
+
+    const std::vector<frame_report::frame_row> fresh = merger_.merge(rows);
+    file.append(fresh);
+    for (const frame_report::frame_row& row : fresh) {
+        if (progress_.frames == 0) progress_.first_clock_s = row.clock_s;
+        progress_.last_clock_s = row.clock_s;
+        ++progress_.frames;
+        recent_.add(row);
+    }
+    const double new_span = progress_.last_clock_s - progress_.first_clock_s;
+    if (progress_.frames > 1 && new_span > 0) progress_.dump_period_s = dump_period_for((progress_.frames - 1) / new_span);
+    return true;
+}
+
+void streamed_capture::show_progress(double seconds) const {
+    const double elapsed = (GetTickCount64() - opened_ms_) / 1000.0;
+    char total[32] = "";
+    if (seconds > 0) std::snprintf(total, sizeof total, " / %.1f", seconds);
+    std::fprintf(stderr, "\rcapture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms   ", elapsed, total,
+                 progress_.frames, recent_.fps(), recent_.worst_ms());
+    std::fflush(stderr);
+}
+
+stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE game) {
+    const ULONGLONG end_ms = opened_ms_ + static_cast<ULONGLONG>(seconds * 1000.0 + 0.5);
+    stop_reason reason = stop_reason::none;
+    for (;;) {
+        ULONGLONG due = last_dump_ms_ + static_cast<ULONGLONG>(progress_.dump_period_s * 1000.0);
+        if (seconds > 0) due = std::min(due, end_ms);
+        const ULONGLONG now = GetTickCount64();
+        reason = wait_for_stop(game, due > now ? static_cast<DWORD>(due - now) : 0);
+        if (reason == stop_reason::game_exited || !dump_and_merge(file)) {
+            reason = stop_reason::game_exited;
+            break;
+        }
+        show_progress(seconds);
+        if (reason != stop_reason::none) break;
+        if (seconds > 0 && GetTickCount64() >= end_ms) break;
+    }
+    std::fprintf(stderr, "\n");
+    return reason;
+}
