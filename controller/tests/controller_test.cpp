@@ -85,66 +85,6 @@ TEST_F(ctl_test, MeasurePrintsTheKnownAveragesAndLeavesTheMatchingFile) {
     EXPECT_NE(flushed.out.find("ok 0 "), std::string::npos) << flushed.out;
 }
 
-// Each ground-truth frame's six values as the recording prints them.
-std::vector<std::array<std::string, 6>> truth_rows(const std::string& truth) {
-    std::vector<std::array<std::string, 6>> rows;
-    double seconds_per_cycle = 0;
-    for (const std::string& line : lines_of(truth)) {
-        if (line.rfind("#", 0) == 0) {
-            std::sscanf(line.c_str() + line.find("seconds_per_cycle=") + 18, "%lf", &seconds_per_cycle);
-            continue;
-        }
-        unsigned long long frame, qpc;
-        unsigned counts[6];
-        if (std::sscanf(line.c_str(), "%llu,%llu,%u,%u,%u,%u,%u,%u", &frame, &qpc, &counts[0], &counts[1],
-                        &counts[2], &counts[3], &counts[4], &counts[5]) != 8)
-            continue;
-        std::array<std::string, 6> row;
-        for (int i = 0; i < 6; ++i) {
-            const float ms = static_cast<float>(counts[i] * (seconds_per_cycle * 1000.0));
-            char text[64];
-            std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ms));
-            row[i] = text;
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-TEST_F(ctl_test, CaptureAgreesWithTheGroundTruthAndASecondRecordIsHarmless) {
-    const std::string truth = folder.file("truth.csv");
-    start_game("--pattern ramp --fps 100 --seconds 4 --truth \"" + truth + "\"");
-    const ctl_result recorded = run_controller("record " + target(), folder);
-    ASSERT_EQ(recorded.exit_code, 0u) << recorded.err;
-    const ctl_result r = run_controller("capture " + target() + " --seconds 1", folder);  // records again
-    ASSERT_EQ(r.exit_code, 0u) << r.err;
-    ASSERT_TRUE(game->wait(30000));  // the truth log is complete once the game has ended
-
-    const std::string csv = read_file(folder.file("frame_record.csv"));
-    const std::vector<std::string> lines = lines_of(csv);
-    ASSERT_GT(lines.size(), 10u) << csv;
-    EXPECT_EQ(lines[0], "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu");
-    EXPECT_NE(r.out.find(std::to_string(lines.size() - 1) + " rows"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(windows_path(folder.file("frame_record.csv"))), std::string::npos) << r.out;
-
-    const auto truth_values = truth_rows(read_file(truth));
-    ASSERT_FALSE(truth_values.empty());
-    size_t next_frame = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::array<std::string, 6> row;
-        std::istringstream fields(lines[i]);
-        std::string skip;
-        std::getline(fields, skip, ',');
-        std::getline(fields, skip, ',');
-        for (std::string& value : row) std::getline(fields, value, ',');
-        size_t frame = next_frame;
-        while (frame < truth_values.size() && truth_values[frame] != row) ++frame;
-        ASSERT_LT(frame, truth_values.size()) << "row " << i << " matches no later frame: " << lines[i];
-        next_frame = frame + 1;
-    }
-    EXPECT_NE(csv.find("\r\n"), std::string::npos);
-}
-
 TEST_F(ctl_test, TwoControllersMeasuringAtOnceBothFinishWithWellFormedResults) {
     start_game("--pattern constant --fps 100 --seconds 30");
     const std::string command = windows_path(CTL_EXE);

@@ -1,0 +1,232 @@
+// The capture command against the stand-in game, checked against the game's
+// own log of every frame it produced.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctl_runner.h"
+#include "test_processes.h"
+#include "truth_log.h"
+
+namespace {
+
+const char header[] = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu";
+
+int64_t qpc_now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+// One capture file, each row placed among the game's frames.
+struct placed_capture {
+    std::string name;
+    std::vector<csv_row> rows;
+    std::vector<size_t> frames;  // index into the truth log of each row
+    nlohmann::json metadata;
+};
+
+class capture_test : public testing::Test {
+protected:
+    void start_game(const std::string& arguments) {
+        game = std::make_unique<child_process>(windows_path(GAME_EXE),
+                                               arguments + " --quiet --truth \"" + truth_path + "\"", folder);
+        ASSERT_TRUE(game->started()) << "error " << game->start_error();
+        Sleep(500);  // let the game reach its frame loop
+    }
+    std::string target() const { return "--pid " + std::to_string(game->pid()) + " --dll \"" + dll + "\""; }
+    std::string capture_command(const std::string& options) const {
+        return "capture " + target() + " --output \"" + folder.file(".") + "\" " + options;
+    }
+
+    // The capture files in the folder, oldest name first.
+    std::vector<std::string> capture_names() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA(folder.file("stand_in_game_*.csv").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(entry.cFileName);
+        while (FindNextFileA(find, &entry));
+        FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Reads a capture and finds each row among the game's frames by its six figures.
+    placed_capture place(const std::string& name, const truth_log& truth) const {
+        placed_capture cap;
+        cap.name = name;
+        std::string head;
+        EXPECT_TRUE(parse_dump(read_file(folder.file(name)), head, cap.rows)) << name << ": not CSV with CR LF lines";
+        EXPECT_EQ(head, header);
+        std::unordered_map<std::string, size_t> by_values;
+        for (size_t i = 0; i < truth.frames.size(); ++i) by_values.emplace(truth.frames[i].values, i);
+        for (const csv_row& row : cap.rows) {
+            const auto found = by_values.find(row.values);
+            EXPECT_NE(found, by_values.end()) << name << ": a row that is no frame of the game: " << row.values;
+            cap.frames.push_back(found == by_values.end() ? 0 : found->second);
+        }
+        const std::string json = read_file(folder.file(name.substr(0, name.size() - 4) + ".json"));
+        cap.metadata = nlohmann::json::parse(json, nullptr, false);
+        EXPECT_FALSE(cap.metadata.is_discarded()) << json;
+        return cap;
+    }
+
+    temp_folder folder;
+    std::string dll = folder.copy_in(FRAME_TIMES_DLL, "pellvar_frame_times.dll");
+    std::string truth_path = folder.file("truth.csv");
+    std::unique_ptr<child_process> game;  // declared last: gone before its folder
+};
+
+// Rows are frames of the game in its order, each once, the first with 0.00,
+// and all frames between the first and last seen (the recorder polls every
+// ~1.2 ms; at 100 fps it misses a frame only when a wake-up is very late).
+void expect_whole_stretch(const placed_capture& cap, const truth_log& truth) {
+    SCOPED_TRACE(cap.name);
+    ASSERT_FALSE(cap.frames.empty());
+    EXPECT_EQ(cap.rows.front().frame, 0.0);
+    size_t missed = 0;
+    for (size_t r = 1; r < cap.frames.size(); ++r) {
+        ASSERT_GT(cap.frames[r], cap.frames[r - 1]) << "row " << r << " repeats or reorders a frame";
+        missed += cap.frames[r] - cap.frames[r - 1] - 1;
+        EXPECT_GT(cap.rows[r].clock, cap.rows[r - 1].clock) << "row " << r;
+        const double true_ms = (truth.frames[cap.frames[r]].qpc - truth.frames[cap.frames[r - 1]].qpc) * 1000.0 /
+                               truth.frequency;
+        EXPECT_NEAR(cap.rows[r].frame, true_ms, 25.0) << "row " << r;
+    }
+    EXPECT_LE(missed, cap.frames.size() / 100 + 2) << "frames between the first and last row missing";
+}
+
+TEST_F(capture_test, BackToBackCapturesHoldExactlyTheFramesOfTheirOwnWindows) {
+    start_game("--pattern ramp --fps 100 --seconds 14");
+    // The recorder has run a while: its ring holds frames from before either capture.
+    ASSERT_EQ(run_controller("record " + target(), folder).exit_code, 0u);
+    Sleep(1500);
+    int64_t window[2][2];
+    for (auto& w : window) {
+        w[0] = qpc_now();
+        const ctl_result r = run_controller(capture_command("--seconds 2.5 --label run"), folder);
+        w[1] = qpc_now();
+        ASSERT_EQ(r.exit_code, 0u) << r.err;
+        EXPECT_NE(r.out.find("capture stopped (time)"), std::string::npos) << r.out;
+    }
+    ASSERT_TRUE(game->wait(60000));  // the truth log is complete once the game has ended
+    const truth_log truth = read_truth_log(truth_path);
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 2u) << "each capture its own file, none overwritten";
+    for (size_t c = 0; c < 2; ++c) {
+        const placed_capture cap = place(names[c], truth);
+        expect_whole_stretch(cap, truth);
+        ASSERT_FALSE(cap.frames.empty());
+        // Only frames the game showed while this capture ran: none from before it began.
+        EXPECT_GE(truth.frames[cap.frames.front()].qpc, window[c][0]) << cap.name;
+        EXPECT_LE(truth.frames[cap.frames.back()].qpc, window[c][1]) << cap.name;
+        EXPECT_GE(cap.frames.size(), 230u) << cap.name;  // 2.5 s at 100 fps
+        EXPECT_LE(cap.frames.size(), 260u) << cap.name;
+        EXPECT_EQ(cap.metadata["capture"]["frames"], cap.rows.size());
+        EXPECT_EQ(cap.metadata["merge"]["rows_merged"], cap.rows.size());
+        EXPECT_EQ(cap.metadata["merge"]["gaps"], 0);
+    }
+}
+
+TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
+    start_game("--pattern ramp --fps 60 --seconds 20");
+    const ctl_result r =
+        run_controller(capture_command("--seconds 1.5 --label \"low settings\" --comment \"a, b; \\\"c\\\"\""), folder);
+    ASSERT_EQ(r.exit_code, 0u) << r.err;
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 1u);
+    const nlohmann::json m =
+        nlohmann::json::parse(read_file(folder.file(names[0].substr(0, names[0].size() - 4) + ".json")));
+    EXPECT_EQ(m["format"], 1);
+    EXPECT_EQ(m["game"]["exe_name"], "stand_in_game.exe");
+    EXPECT_EQ(m["game"]["exe_path"], windows_path(GAME_EXE));
+    EXPECT_EQ(m["game"]["pid"], game->pid());
+    const nlohmann::json& c = m["capture"];
+    EXPECT_EQ(c["file"], names[0]);
+    EXPECT_EQ(c["start_utc"].get<std::string>().size(), 24u) << c["start_utc"];  // 2026-01-02T03:04:05.678Z
+    EXPECT_EQ(c["start_utc"].get<std::string>().back(), 'Z');
+    EXPECT_NEAR(c["duration_s"].get<double>(), 1.5, 0.5);
+    EXPECT_EQ(c["requested_s"], 1.5);
+    EXPECT_EQ(c["delay_s"], 0.0);
+    EXPECT_GT(c["frames"].get<int>(), 60);
+    EXPECT_LT(c["first_clock_s"].get<double>(), c["last_clock_s"].get<double>());
+    EXPECT_EQ(c["stopped_by"], "time");
+    EXPECT_EQ(c["ended_early"], false);
+    EXPECT_EQ(c["label"], "low settings");
+    EXPECT_EQ(c["comment"], "a, b; \"c\"");
+    const nlohmann::json& merge = m["merge"];
+    for (const char* field : {"dumps", "rows_merged", "duplicates_dropped", "gaps", "gap_s", "dump_period_s",
+                              "dump_interval_mean_s", "dump_interval_max_s"})
+        EXPECT_TRUE(merge[field].is_number()) << field;
+    EXPECT_GE(merge["dumps"].get<int>(), 2);
+    EXPECT_EQ(merge["dump_period_s"], 1.0);
+    EXPECT_FALSE(m["versions"]["controller"].get<std::string>().empty());
+    EXPECT_EQ(m["versions"]["dll_path"], dll);
+    EXPECT_GT(m["versions"]["dll_size"].get<int>(), 0);
+    for (const char* field : {"os", "cpu"}) EXPECT_TRUE(m["system"][field].is_string()) << field;
+    EXPECT_TRUE(m["system"]["wine"].is_string() || m["system"]["wine"].is_null());
+    EXPECT_GT(m["system"]["logical_processors"].get<int>(), 0);
+    EXPECT_TRUE(m["system"]["gpus"].is_array());
+    // The keys are exactly the documented ones.
+    std::vector<std::string> keys;
+    for (const auto& [group, fields] : m.items())
+        if (fields.is_object())
+            for (const auto& field : fields.items()) keys.push_back(group + "." + field.key());
+        else
+            keys.push_back(group);
+    EXPECT_EQ(keys.size(), 1u + 3u + 12u + 8u + 4u + 5u) << m.dump(2);
+}
+
+TEST_F(capture_test, AGameThatEndsMidCaptureLeavesEveryFrameUpToTheLastMerge) {
+    start_game("--pattern ramp --fps 100 --seconds 4");
+    const ctl_result r = run_controller(capture_command("--seconds 60"), folder);
+    EXPECT_EQ(r.exit_code, 3u) << r.err;
+    EXPECT_NE(r.out.find("the game ended during the capture"), std::string::npos) << r.out;
+    ASSERT_TRUE(game->wait(30000));
+    const truth_log truth = read_truth_log(truth_path);
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 1u);
+    const placed_capture cap = place(names[0], truth);
+    expect_whole_stretch(cap, truth);
+    ASSERT_FALSE(cap.frames.empty());
+    // At most a dump period (1 s, 100 frames) and a little more lost at the end.
+    EXPECT_GE(cap.frames.back() + 150, truth.frames.size() - 1);
+    EXPECT_EQ(cap.metadata["capture"]["stopped_by"], "game_exited");
+    EXPECT_EQ(cap.metadata["capture"]["ended_early"], true);
+}
+
+TEST_F(capture_test, AGameKilledMidCaptureKeepsTheFileAndSaysSo) {
+    start_game("--pattern ramp --fps 100 --seconds 60");
+    child_process ctl(windows_path(CTL_EXE), capture_command("--seconds 0"), folder);
+    ASSERT_TRUE(ctl.started());
+    // Kill the game once the capture has merged some frames.
+    for (int waited = 0; waited < 600; ++waited) {
+        const std::vector<std::string> names = capture_names();
+        if (!names.empty() && read_file(folder.file(names[0])).size() > 100 * 40) break;
+        Sleep(100);
+    }
+    TerminateProcess(game->handle(), 1);
+    ASSERT_TRUE(ctl.wait(60000));
+    EXPECT_EQ(ctl.exit_code(), 3u) << ctl.err();
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 1u);
+    std::vector<csv_row> rows;
+    std::string head;
+    ASSERT_TRUE(parse_dump(read_file(folder.file(names[0])), head, rows));
+    EXPECT_GE(rows.size(), 100u);
+    const nlohmann::json m =
+        nlohmann::json::parse(read_file(folder.file(names[0].substr(0, names[0].size() - 4) + ".json")));
+    EXPECT_EQ(m["capture"]["ended_early"], true);
+    EXPECT_EQ(m["capture"]["frames"], rows.size());
+}
+
+}  // namespace
