@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: the stand-in game runs; the controller injects the frame_times DLL
-# into it, averages a few seconds of frames (measure) and records every frame
-# (capture); the report tool turns the capture into statistics and a plot.
+# into it, averages a few seconds of frames (measure) and captures every frame
+# of a few seconds into a file with its metadata (capture); the report tool turns the capture into statistics and a plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/prepare.sh quiet
@@ -28,19 +28,25 @@ echo "== frame_times_ctl measure: the DLL injected, sampled 20 times a second fo
 wine "$ctl" measure --name demo_game --dll "$win_dir\\pellvar_frame_times.dll" --rate 20 --seconds 3
 
 echo
-echo "== frame_times_ctl capture: every frame for 4 s"
-wine "$ctl" capture --name demo_game --dll "$win_dir\\pellvar_frame_times.dll" --seconds 4
+echo "== frame_times_ctl capture: every frame of the next 4 s into a file of its own, with its metadata"
+wine "$ctl" capture --name demo_game --dll "$win_dir\\pellvar_frame_times.dll" --seconds 4 --output "$win_dir" \
+    --label demo --comment "stand-in game at 144 fps"
+capture_csv=$(ls "$demo_dir"/demo_game_*.csv | head -n 1)
+capture_json="${capture_csv%.csv}.json"
 
 echo
-echo "== frame_record.csv: $(($(wc -l < "$demo_dir/frame_record.csv") - 1)) rows; the first ones:"
-head -n 6 "$demo_dir/frame_record.csv" | tr -d '\r' | sed 's/^/  /'
+echo "== $(basename "$capture_csv"): $(($(wc -l < "$capture_csv") - 1)) rows, frame_record.csv's format; the first ones:"
+head -n 6 "$capture_csv" | tr -d '\r' | sed 's/^/  /'
+echo
+echo "== $(basename "$capture_json")"
+sed 's/^/  /' "$capture_json"
 
 cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release -DFRAME_REPORT_TESTS=OFF >/dev/null
 cmake --build build-report-native -j 2 --target frame_report >/dev/null
 echo
 echo "== frame_report"
-build-report-native/frame_report "$demo_dir/frame_record.csv" --plot "$demo_dir/frame_record.svg"
-echo "plot: $demo_dir/frame_record.svg"
+build-report-native/frame_report "$capture_csv" --plot "$demo_dir/capture.svg"
+echo "plot: $demo_dir/capture.svg"
 wait $game 2>/dev/null || true
 echo
 echo "== the game's own stat lines"
