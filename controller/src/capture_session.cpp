@@ -6,6 +6,13 @@
 #include "ctl_error.h"
 #include "ring_dump.h"
 
+namespace {
+
+// On a console the progress is one line redrawn; in a file or pipe, one line each time.
+bool stderr_is_console() { return GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR; }
+
+}  // namespace
+
 double dump_period_for(double frames_per_second) {
     if (frames_per_second <= 0) return longest_dump_period_s;
     return std::min(longest_dump_period_s, ring_frames / 4 / frames_per_second);
@@ -79,8 +86,9 @@ void streamed_capture::show_progress(double seconds) const {
     const double elapsed = (GetTickCount64() - opened_ms_) / 1000.0;
     char total[32] = "";
     if (seconds > 0) std::snprintf(total, sizeof total, " / %.1f", seconds);
-    std::fprintf(stderr, "\rcapture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms   ", elapsed, total,
-                 progress_.frames, recent_.fps(), recent_.worst_ms());
+    const bool console = stderr_is_console();
+    std::fprintf(stderr, "%scapture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms%s", console ? "\r" : "", elapsed,
+                 total, progress_.frames, recent_.fps(), recent_.worst_ms(), console ? "   " : "\n");
     std::fflush(stderr);
 }
 
@@ -100,6 +108,6 @@ stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE gam
         if (reason != stop_reason::none) break;
         if (seconds > 0 && GetTickCount64() >= end_ms) break;
     }
-    std::fprintf(stderr, "\n");
+    if (stderr_is_console()) std::fprintf(stderr, "\n");
     return reason;
 }
