@@ -251,3 +251,71 @@ TEST_F(capture_test, AGameKilledMidCaptureKeepsTheFileAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(capture_test, TwoControllersCaptureOneGameAtOnceEachIntoItsOwnFile) {
+    start_game("--pattern ramp --fps 100 --seconds 12");
+    const std::string command = windows_path(CTL_EXE);
+    child_process first(command, capture_command("--seconds 3 --label first"), folder);
+    Sleep(1000);
+    child_process second(command, capture_command("--seconds 3 --label second"), folder);
+    for (const child_process* ctl : {&first, &second}) {
+        ASSERT_TRUE(ctl->wait(120000));
+        EXPECT_EQ(ctl->exit_code(), 0u) << ctl->err();
+    }
+    std::vector<csv_row> ring;
+    std::string head;
+    ASSERT_TRUE(parse_dump(read_file(folder.file("frame_record.csv")), head, ring));
+    ASSERT_TRUE(game->wait(60000));
+    const truth_log truth = read_truth_log(truth_path);
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 2u);
+    std::vector<std::string> labels;
+    for (const std::string& name : names) {
+        const placed_capture cap = place(name, truth);
+        expect_frames_in_order(cap, truth);
+        expect_same_rows_as_ring(cap, ring);
+        EXPECT_GE(cap.frames.size(), 250u) << name;
+        labels.push_back(cap.metadata["capture"]["label"]);
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"first", "second"}));
+}
+
+// The key as a keyboard would send it: the system hands the press to the
+// program that holds the hotkey.
+void press_key(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+TEST_F(capture_test, TheHotkeyStartsAndStopsACaptureAndTheFileIsComplete) {
+    start_game("--pattern ramp --fps 100 --seconds 10");
+    child_process ctl(windows_path(CTL_EXE), capture_command("--hotkey F9 --count 1"), folder);
+    ASSERT_TRUE(ctl.started());
+    for (int waited = 0; waited < 300 && ctl.out().find("press F9") == std::string::npos; ++waited) Sleep(100);
+    ASSERT_NE(ctl.out().find("press F9"), std::string::npos) << ctl.err();
+    Sleep(500);
+    ASSERT_TRUE(capture_names().empty());
+    press_key(VK_F9);
+    for (int waited = 0; waited < 300 && capture_names().empty(); ++waited) Sleep(100);
+    ASSERT_EQ(capture_names().size(), 1u) << ctl.out() << ctl.err();
+    Sleep(2500);
+    press_key(VK_F9);
+    ASSERT_TRUE(ctl.wait(60000)) << ctl.out();
+    EXPECT_EQ(ctl.exit_code(), 0u) << ctl.err();
+    std::vector<csv_row> ring;
+    std::string head;
+    ASSERT_TRUE(parse_dump(read_file(folder.file("frame_record.csv")), head, ring));
+    ASSERT_TRUE(game->wait(60000));
+    const placed_capture cap = place(capture_names()[0], read_truth_log(truth_path));
+    expect_same_rows_as_ring(cap, ring);  // complete up to the press that stopped it
+    EXPECT_GE(cap.rows.size(), 200u);
+    EXPECT_EQ(cap.metadata["capture"]["stopped_by"], "hotkey");
+}
+
+}  // namespace

@@ -60,12 +60,13 @@ std::string temp_folder::copy_in(const std::string& source, const std::string& n
     return target;
 }
 
-child_process::child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder)
+child_process::child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder,
+                             DWORD creation_flags)
     : child_process(exe, arguments, folder.file("child_" + std::to_string(next_id()) + ".out"),
-                    folder.file("child_" + std::to_string(next_id()) + ".err")) {}
+                    folder.file("child_" + std::to_string(next_id()) + ".err"), creation_flags) {}
 
 child_process::child_process(const std::string& exe, const std::string& arguments, const std::string& out_path,
-                             const std::string& err_path)
+                             const std::string& err_path, DWORD creation_flags)
     : out_path_(out_path), err_path_(err_path) {
     HANDLE out = inheritable_file(out_path_, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(err_path_, GENERIC_WRITE, CREATE_ALWAYS);
@@ -77,7 +78,7 @@ child_process::child_process(const std::string& exe, const std::string& argument
     startup.hStdOutput = out;
     startup.hStdError = err;
     std::string command = "\"" + exe + "\" " + arguments;
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_)) {
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, creation_flags, nullptr, nullptr, &startup, &info_)) {
         start_error_ = GetLastError();
         info_ = {};
     } else {

@@ -28,9 +28,11 @@ private:
 // killed if still running when this goes away.
 class child_process {
 public:
-    child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder);
+    // creation_flags: CreateProcess's, e.g. CREATE_NEW_PROCESS_GROUP.
+    child_process(const std::string& exe, const std::string& arguments, const temp_folder& folder,
+                  DWORD creation_flags = 0);
     child_process(const std::string& exe, const std::string& arguments, const std::string& out_path,
-                  const std::string& err_path);
+                  const std::string& err_path, DWORD creation_flags = 0);
     ~child_process();
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
