@@ -38,6 +38,7 @@ constexpr uint32_t max_rhi_slot = 0x2000;
 // How far past its last position the candidate search reads.
 constexpr size_t filter_reach = 32;
 static_assert(filter_reach < draw_stat_signature_size, "the filter's reads stay within a whole match's span");
+constexpr size_t prefetch_distance = 1024;
 
 // The first position from `from` to `last` where the signature's first two
 // entries (both fixed) stand, or null. Compilers for AVX2 code put C5 in front
@@ -49,6 +50,9 @@ const uint8_t* find_candidate(const uint8_t* from, const uint8_t* last) {
     const __m128i first = _mm_set1_epi8(static_cast<char>(draw_stat_signature[0]));
     const __m128i second = _mm_set1_epi8(static_cast<char>(draw_stat_signature[1]));
     for (const uint8_t* p = from; p <= last; p += filter_reach) {
+        // Memory runs far behind this loop: ask for the bytes well ahead.
+        if (prefetch_distance <= static_cast<size_t>(last - p))
+            _mm_prefetch(reinterpret_cast<const char*>(p + prefetch_distance), _MM_HINT_T0);
         const __m128i* at = reinterpret_cast<const __m128i*>(p);
         const __m128i* next = reinterpret_cast<const __m128i*>(p + 1);
         const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), first),
