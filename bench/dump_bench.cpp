@@ -1,11 +1,9 @@
-// A full ring of 65536 rows dumped with write_dump_rows, against the floor of
-// writing the same bytes with one fwrite; and whether std::to_chars with a
-// precision gives the same digits as the C runtime's printf.
-// Usage: bench_dump DIR (scratch files go there).
+// A full ring of 65536 rows dumped as the DLL dumps it, against the floor of
+// writing the same bytes with one fwrite, runs interleaved, best of several.
+// Prints a markdown table row. Usage: bench_dump DIR (scratch files go there).
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -34,19 +32,6 @@ std::string read_all(const std::string& path) {
     return bytes;
 }
 
-// Counts values whose printf and to_chars digits differ at that precision.
-int compare_digits(const std::vector<double>& values, int precision) {
-    int differ = 0;
-    char a[64], b[64];
-    for (double v : values) {
-        std::snprintf(a, sizeof a, "%.*f", precision, v);
-        const auto r = std::to_chars(b, b + sizeof b - 1, v, std::chars_format::fixed, precision);
-        *r.ptr = '\0';
-        differ += std::strcmp(a, b) != 0;
-    }
-    return differ;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,35 +53,27 @@ int main(int argc, char** argv) {
     const dump_clock clock{freq.QuadPart, t + 1000, 123456};
 
     const std::string dump_path = dir + "\\dump.csv", floor_path = dir + "\\floor.csv";
-    double dump_best = 1e30, floor_best = 1e30;
-    for (int r = 0; r < 5; ++r) {
-        const double start = now_s();
+    auto dump = [&] {
         FILE* f = std::fopen(dump_path.c_str(), "wb");  // as the DLL opens it
         std::fputs(dump_header, f);
         write_dump_rows(f, ring.data(), end, clock);
         std::fclose(f);
-        dump_best = std::min(dump_best, now_s() - start);
-    }
+    };
+    dump();
     const std::string bytes = read_all(dump_path);
-    for (int r = 0; r < 5; ++r) {
-        const double start = now_s();
+    double dump_best = 1e30, floor_best = 1e30;
+    for (int r = 0; r < 11; ++r) {
+        double start = now_s();
+        dump();
+        dump_best = std::min(dump_best, now_s() - start);
+        start = now_s();
         FILE* f = std::fopen(floor_path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         floor_best = std::min(floor_best, now_s() - start);
     }
-    std::printf("dump_ms %.2f floor_ms %.2f ratio %.2f bytes %zu rows %u\n", dump_best * 1e3, floor_best * 1e3,
-                dump_best / floor_best, bytes.size(), ring_capacity);
-
-    // Digits: the dump's values (floats at %.2f), clock values at %.4f, and
-    // halfway-looking decimals that a naive conversion rounds the wrong way.
-    std::vector<double> floats, clocks, halves;
-    for (int i = 0; i < 1000000; ++i) {
-        floats.push_back(static_cast<double>(ms(rng)));
-        clocks.push_back(std::uniform_real_distribution<double>(0.0, 100000.0)(rng));
-        halves.push_back((rng() % 2000000) / 1000.0 + 0.005);
-    }
-    std::printf("to_chars_differs floats_2=%d/%zu clocks_4=%d/%zu halfway_2=%d/%zu\n", compare_digits(floats, 2),
-                floats.size(), compare_digits(clocks, 4), clocks.size(), compare_digits(halves, 2), halves.size());
+    const double ratio = dump_best / floor_best, goal = 3.0;
+    std::printf("| full ring, %u rows | %.2f MB | %.2f ms | %.2f ms | %.2f | %.0f | %s |\n", ring_capacity,
+                bytes.size() / 1e6, dump_best * 1e3, floor_best * 1e3, ratio, goal, ratio <= goal ? "met" : "missed");
     return 0;
 }

@@ -1,0 +1,74 @@
+"""What the benchmarks share about running the stand-in game under Wine: paths,
+the game's Linux process and threads, and its ground-truth frame log."""
+import os, struct, subprocess, time
+
+
+def win_path(p):
+    return "Z:" + os.path.abspath(p).replace("/", "\\")
+
+
+def game_command(build, fps, seconds, truth, extra=()):
+    return ["wine", os.path.join(build, "host", "stand_in_game.exe"), "--fps", str(fps), "--seconds", str(seconds),
+            "--quiet", "--truth", win_path(truth), *extra]
+
+
+def linux_pid(marker, timeout=60.0):
+    """The Linux process running the stand-in whose command line holds marker
+    (Wine's starter process, which waits for it, is left out)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                argv = open(f"/proc/{pid}/cmdline", "rb").read().split(b"\0")
+            except OSError:
+                continue
+            if argv and argv[0].endswith(b"stand_in_game.exe") and marker.encode() in b" ".join(argv):
+                return int(pid)
+        time.sleep(0.05)
+    raise RuntimeError(f"no stand-in game running with {marker}")
+
+
+def thread_cpu_ns(pid, tid):
+    """CPU time a thread has run, in ns, read by the kernel from outside it."""
+    return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
+
+
+def process_cpu_ns(pid):
+    return int(open(f"/proc/{pid}/schedstat").read().split()[0])
+
+
+def threads(pid):
+    return {int(t) for t in os.listdir(f"/proc/{pid}/task")}
+
+
+def wineserver_pid():
+    prefix = os.environ.get("WINEPREFIX", "").encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if open(f"/proc/{pid}/comm").read().startswith("wineserver") and \
+                    b"WINEPREFIX=" + prefix + b"\0" in open(f"/proc/{pid}/environ", "rb").read():
+                return int(pid)
+        except OSError:
+            pass
+    return None
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def read_truth(path):
+    """(performance-counter frequency, [(frame, qpc, values text as the dump writes them)])."""
+    lines = open(path).read().splitlines()
+    head = dict(kv.split("=") for kv in lines[0][2:].split())
+    freq, ms_per_cycle = int(head["qpc_frequency"]), float(head["seconds_per_cycle"]) * 1000
+    frames = []
+    for line in lines[2:]:
+        f = line.split(",")
+        values = "".join(",%.2f" % f32(int(c) * ms_per_cycle) for c in f[2:])
+        frames.append((int(f[0]), int(f[1]), values))
+    return freq, frames
+
+
+def pct(sorted_values, q):
+    return sorted_values[min(len(sorted_values) - 1, int(q * (len(sorted_values) - 1) + 0.5))]
