@@ -1,6 +1,6 @@
 // A full ring of 65536 rows dumped as the DLL dumps it, against the floor of
 // writing the same bytes with one fwrite, runs interleaved, best of several.
-// Prints a markdown table row. Usage: bench_dump DIR (scratch files go there).
+// Prints markdown table rows. Usage: bench_dump DIR (scratch files go there).
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +20,16 @@ double now_s() {
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) / f.QuadPart;
 }
+
+struct timing {
+    double wall = 1e30;
+    template <class F>
+    void take(F run) {
+        const double start = now_s();
+        run();
+        wall = std::min(wall, now_s() - start);
+    }
+};
 
 std::string read_all(const std::string& path) {
     std::string bytes;
@@ -61,19 +71,25 @@ int main(int argc, char** argv) {
     };
     dump();
     const std::string bytes = read_all(dump_path);
-    double dump_best = 1e30, floor_best = 1e30;
-    for (int r = 0; r < 11; ++r) {
-        double start = now_s();
-        dump();
-        dump_best = std::min(dump_best, now_s() - start);
-        start = now_s();
-        FILE* f = std::fopen(floor_path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        floor_best = std::min(floor_best, now_s() - start);
+    timing dumped, rows, floor;
+    for (int r = 0; r < 15; ++r) {
+        dumped.take(dump);
+        // The rows alone: formatted and handed to the runtime, no file behind.
+        rows.take([&] {
+            FILE* nul = std::fopen("NUL", "wb");
+            write_dump_rows(nul, ring.data(), end, clock);
+            std::fclose(nul);
+        });
+        floor.take([&] {
+            FILE* f = std::fopen(floor_path.c_str(), "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        });
     }
-    const double ratio = dump_best / floor_best, goal = 3.0;
-    std::printf("| full ring, %u rows | %.2f MB | %.2f ms | %.2f ms | %.2f | %.0f | %s |\n", ring_capacity,
-                bytes.size() / 1e6, dump_best * 1e3, floor_best * 1e3, ratio, goal, ratio <= goal ? "met" : "missed");
+    const double goal = 3.0;
+    const double ratio = dumped.wall / floor.wall;
+    std::printf("| %u rows, %.2f MB | %.2f ms | %.2f ms | %.2f ms | %.2f | %.0f | %s |\n", ring_capacity,
+                bytes.size() / 1e6, dumped.wall * 1e3, rows.wall * 1e3, floor.wall * 1e3, ratio, goal,
+                ratio <= goal ? "met" : "missed");
     return 0;
 }

@@ -28,12 +28,12 @@ void write_dump_rows(FILE* file, const ring_entry* ring, int64_t end, const dump
         const int64_t t = entry.qpc_ticks;
         const double clock_value = static_cast<double>(t) / frequency + offset;
         const double frame_value = prev != 0 ? static_cast<double>(t - prev) * 1000.0 / frequency : 0.0;
-        at = put_fixed_decimal(at, clock_value, 4);
+        at = put_fixed<4>(at, clock_value);
         *at++ = ',';
-        at = put_fixed_decimal(at, frame_value, 2);
+        at = put_fixed<2>(at, frame_value);
         for (int v = 0; v < 6; ++v) {
             *at++ = ',';
-            at = put_fixed_decimal(at, static_cast<double>(entry.values[v]), 2);
+            at = put_fixed<2>(at, static_cast<double>(entry.values[v]));
         }
         *at++ = '\r';
         *at++ = '\n';

@@ -6,13 +6,13 @@
 
 namespace {
 
-const uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000};
+constexpr uint32_t powers_of_ten[] = {1, 10, 100, 1000, 10000};
 
 constexpr double exact_integer_limit = 9007199254740992.0;  // 2^53
 
 // The low mantissa bits that must be zero for value * 10^decimals to need no
 // more than 53 bits: as many as 10^decimals has (4, 7, 10 and 14).
-const uint64_t exact_product_masks[] = {0, 0xF, 0x7F, 0x3FF, 0x3FFF};
+constexpr uint64_t exact_product_masks[] = {0, 0xF, 0x7F, 0x3FF, 0x3FFF};
 // Keeps the scaled value below 2^53, where double holds every integer.
 constexpr double exact_product_limit = 4294967296.0;  // 2^32
 
@@ -70,33 +70,64 @@ char* put_split(char* at, uint64_t scaled) {
 
 // A scaled value within 64 bits, split by a constant power of ten: the
 // compiler turns each split into multiplications.
-char* put_scaled(char* at, uint64_t scaled, int decimals) {
-    switch (decimals) {
-        case 0: return put_unsigned(at, scaled);
-        case 1: return put_split<10>(at, scaled);
-        case 2: return put_split<100>(at, scaled);
-        case 3: return put_split<1000>(at, scaled);
-        default: return put_split<10000>(at, scaled);
+template <int decimals>
+char* put_scaled(char* at, uint64_t scaled) {
+    if (decimals == 0) return put_unsigned(at, scaled);
+    return put_split<powers_of_ten[decimals]>(at, scaled);
+}
+
+// What the common paths leave: values beyond 2^53, inf and NaN (the C
+// runtime's own conversion; no frame figure or clock gets there), and scaled
+// values that need 128-bit shifts.
+__attribute__((noinline)) char* put_rare(char* at, double value, int decimals) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const double magnitude = (bits >> 63) ? -value : value;
+    if (biased_exponent == 0x7ff || magnitude >= exact_integer_limit)
+        return at + std::snprintf(at, fixed_decimal_max_length, "%.*f", decimals, value);
+    if (bits >> 63) *at++ = '-';
+    // value = mantissa * 2^exponent exactly; scaled = value * 10^decimals
+    // exactly, as a 128-bit integer times 2^exponent.
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const uint64_t mantissa = biased_exponent ? fraction | (uint64_t{1} << 52) : fraction;
+    const int exponent = (biased_exponent ? biased_exponent : 1) - 1075;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_ten[decimals];
+    unsigned __int128 rounded;
+    if (exponent >= 0) {
+        rounded = scaled << exponent;  // below 2^53 * 10^4: no overflow
+    } else if (-exponent >= 128) {
+        rounded = 0;  // below 2^-61: rounds down, never a tie
+    } else {
+        const int shift = -exponent;
+        rounded = scaled >> shift;
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
     }
+    const uint32_t unit = powers_of_ten[decimals];
+    at = put_unsigned(at, static_cast<uint64_t>(rounded / unit));
+    if (decimals > 0) {
+        *at++ = '.';
+        at = put_digits(at, static_cast<uint64_t>(rounded % unit), decimals);
+    }
+    return at;
 }
 
 }  // namespace
 
-char* put_fixed_decimal(char* at, double value, int decimals) {
+template <int decimals>
+char* put_fixed(char* at, double value) {
+    static_assert(decimals >= 0 && decimals <= 4, "0 to 4 decimals");
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
-    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
     const double magnitude = negative ? -value : value;
-    // Beyond 2^53, and for inf and NaN, the C runtime's own conversion; no
-    // frame figure or clock gets there.
-    if (biased_exponent == 0x7ff || magnitude >= exact_integer_limit || decimals < 0 || decimals > 4)
-        return at + std::snprintf(at, fixed_decimal_max_length, "%.*f", decimals, value);
 
     // A value whose mantissa ends in as many zero bits as 10^decimals has
     // (every float widened to double): value * 10^decimals is exact in double
     // arithmetic, and so are the truncation and the rest, whatever rounding
-    // mode the host left set.
+    // mode the host left set. NaN fails the comparison.
     if ((bits & exact_product_masks[decimals]) == 0 && magnitude < exact_product_limit) {
         const double scaled = magnitude * powers_of_ten[decimals];
         const int64_t whole = static_cast<int64_t>(scaled);
@@ -105,48 +136,43 @@ char* put_fixed_decimal(char* at, double value, int decimals) {
         // branch on it would be mispredicted half the time.
         const uint64_t up = static_cast<uint64_t>(rest > 0.5) | (static_cast<uint64_t>(rest == 0.5) & whole);
         if (negative) *at++ = '-';
-        return put_scaled(at, static_cast<uint64_t>(whole) + (up & 1), decimals);
+        return put_scaled<decimals>(at, static_cast<uint64_t>(whole) + (up & 1));
     }
 
-    // value = mantissa * 2^exponent exactly; scaled = value * 10^decimals
-    // exactly, as a 128-bit integer times 2^exponent.
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    const uint64_t mantissa = biased_exponent ? fraction | (uint64_t{1} << 52) : fraction;
-    const int exponent = (biased_exponent ? biased_exponent : 1) - 1075;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_ten[decimals];
-    if (negative) *at++ = '-';
-
-    const int shift = -exponent;
-    if (shift > 0 && shift < 64) {
-        // Every frame figure and clock: a quotient within 64 bits, so the
-        // rounding and the digits need no 128-bit shifts or division routine.
+    // Every other frame interval and clock: value = mantissa * 2^exponent
+    // exactly, and value * 10^decimals rounded is a 64-bit quotient of the
+    // 128-bit product, without 128-bit shifts or a division routine.
+    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const int shift = 1075 - biased_exponent;
+    if (biased_exponent != 0 && shift > 0 && shift < 64) {
+        const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_ten[decimals];
         const uint64_t low = static_cast<uint64_t>(scaled), high = static_cast<uint64_t>(scaled >> 64);
         if ((high >> shift) == 0) {
             const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
             const uint64_t rest = low & ((uint64_t{1} << shift) - 1);
             const uint64_t half = uint64_t{1} << (shift - 1);
             const uint64_t up = static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & quotient);
-            return put_scaled(at, quotient + (up & 1), decimals);
+            if (negative) *at++ = '-';
+            return put_scaled<decimals>(at, quotient + (up & 1));
         }
     }
+    return put_rare(at, value, decimals);
+}
 
-    unsigned __int128 rounded;
-    if (exponent >= 0) {
-        rounded = scaled << exponent;  // below 2^53 * 10^4: no overflow
-    } else if (shift >= 128) {
-        rounded = 0;  // below 2^-61: rounds down, never a tie
-    } else {
-        rounded = scaled >> shift;
-        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+template char* put_fixed<0>(char*, double);
+template char* put_fixed<1>(char*, double);
+template char* put_fixed<2>(char*, double);
+template char* put_fixed<3>(char*, double);
+template char* put_fixed<4>(char*, double);
+
+char* put_fixed_decimal(char* at, double value, int decimals) {
+    switch (decimals) {
+        case 0: return put_fixed<0>(at, value);
+        case 1: return put_fixed<1>(at, value);
+        case 2: return put_fixed<2>(at, value);
+        case 3: return put_fixed<3>(at, value);
+        case 4: return put_fixed<4>(at, value);
+        default: return at + std::snprintf(at, fixed_decimal_max_length, "%.*f", decimals, value);
     }
-    if (static_cast<uint64_t>(rounded >> 64) == 0) return put_scaled(at, static_cast<uint64_t>(rounded), decimals);
-    const uint32_t unit = powers_of_ten[decimals];
-    at = put_unsigned(at, static_cast<uint64_t>(rounded / unit));
-    if (decimals > 0) {
-        *at++ = '.';
-        at = put_digits(at, static_cast<uint64_t>(rounded % unit), decimals);
-    }
-    return at;
 }

@@ -8,3 +8,7 @@
 // No NUL is written; a byte past the end may be overwritten.
 constexpr size_t fixed_decimal_max_length = 320;
 char* put_fixed_decimal(char* at, double value, int decimals);
+
+// The same with the decimals fixed (0..4), for callers that know them.
+template <int decimals>
+char* put_fixed(char* at, double value);

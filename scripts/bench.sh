@@ -99,9 +99,9 @@ $(locate_check "$locate_native")
 ## Dump (under Wine)
 
 A full ring written as the DLL writes frame_record.csv, against one \`fwrite\` of the same bytes (both opened
-in binary mode, 11 interleaved runs, best of each).
+in binary mode, 15 interleaved runs, best of each).
 
-| ring | bytes | dump | one fwrite | dump / fwrite | goal | verdict |
+| ring | dump | its rows alone, written to NUL | one fwrite | dump / fwrite | goal | verdict |
 | --- | --- | --- | --- | --- | --- | --- |
 $dump
 
