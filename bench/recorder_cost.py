@@ -52,6 +52,27 @@ def measure(build, run_dir, rate, seconds, record):
     return (rec1 - rec0) / 1e9 / wall * 100, per_wait, (waits1 - waits0) / wall, (srv1 - srv0) / 1e9 / wall * 100
 
 
+def bare_wait_loop(build):
+    """The same re-armed 500 µs wait with nothing else (bench_timer_period, no
+    DLL): (CPU %, blocks per second, CPU per block in µs) of its one thread."""
+    loop = subprocess.Popen(["wine", os.path.join(build, "bench", "bench_timer_period.exe")], stdout=subprocess.DEVNULL)
+    end = time.monotonic() + 60
+    pid = None
+    while pid is None and time.monotonic() < end:
+        for p in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if open(f"/proc/{p}/cmdline", "rb").read().split(b"\0")[0].endswith(b"bench_timer_period.exe"):
+                    pid = int(p)
+            except OSError:
+                pass
+    time.sleep(0.5)
+    cpu0, waits0, t0 = thread_cpu_ns(pid, pid), waits(pid, pid), time.monotonic()
+    time.sleep(1.0)
+    cpu1, waits1, wall = thread_cpu_ns(pid, pid), waits(pid, pid), time.monotonic() - t0
+    loop.wait()
+    return (cpu1 - cpu0) / 1e9 / wall * 100, (waits1 - waits0) / wall, (cpu1 - cpu0) / 1e3 / max(1, waits1 - waits0)
+
+
 def main():
     build, scratch, seconds, rates = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
     run_dir = os.path.join(scratch, "recorder_cost")
@@ -64,6 +85,9 @@ def main():
         print(f"| {rate} | {thread:.3f}% | {GOAL:g}% | {'met' if thread <= GOAL else 'missed'} "
               f"| {rate_waits:.0f} | {per_wait:.1f} µs "
               f"| {server_off:.2f}% | {server_on:.2f}% | {server_on - server_off:+.2f}% |", flush=True)
+    cpu, blocks, per_block = bare_wait_loop(build)
+    print(f"| the same waits alone, no DLL (bench_timer_period) | {cpu:.3f}% | | | {blocks:.0f} | {per_block:.1f} µs "
+          f"| | | |", flush=True)
 
 
 main()
