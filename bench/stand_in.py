@@ -65,7 +65,7 @@ def read_truth(path):
     frames = []
     for line in lines[2:]:
         f = line.split(",")
-        values = "".join(",%.2f" % f32(int(c) * ms_per_cycle) for c in f[2:])
+        values = "".join(",%.2f" % f32(int(c) * ms_per_cycle) for c in f[2:8])  # a limiter may follow
         frames.append((int(f[0]), int(f[1]), values))
     return freq, frames
 
