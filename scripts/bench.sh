@@ -52,7 +52,7 @@ progress "recorder fidelity"
 fidelity=$(python3 bench/recorder_fidelity.py build "$out/recorder" 3 60 144 240 500 1000)
 timer_after=$(wine build/bench/bench_timer_period.exe | tr -d '\r')
 progress "observer effect"
-observer=$(python3 bench/observer_effect.py build "$out" 144 20 3 3)
+observer=$(python3 bench/observer_effect.py build "$out" 144 24 3 3)
 progress "report tool"
 report=$(python3 bench/report_tool_bench.py "$report_tool" "$out/dump.csv" "$out/report")
 
@@ -128,11 +128,13 @@ recorder runs; snapshot cost (one read of the six figures over fake host memory)
 | --- | --- | --- | --- | --- | --- | --- |
 $fidelity
 
-## Observer effect (stand-in game under Wine, 144 fps, 20 s per run)
+## Observer effect (stand-in game under Wine, 144 fps, 24 s per run)
 
-The stand-in's frame times from its own truth log (the first second left out). Goal: P99 and P99.9 within the
-run-to-run noise of the runs without the DLL, and no frame delayed by a dump. The dumps are called from outside
-the game every 3 s on a remote thread (bench_dump_caller, what a streamed capture does).
+The stand-in's frame times from its own truth log, from 4 s after its start to 1 s before its end. Goal: P99
+and P99.9 within the run-to-run noise of the runs without the DLL, and no frame delayed by a dump. The
+streamed capture is \`frame_times_ctl capture\`, started 1 s into the run: it injects the DLL, starts the
+recorder and dumps about once a second. The timed dumps are called from outside the game every 3 s on a remote
+thread of their own (bench_dump_caller), which notes when each call starts and ends.
 
 $(echo "$observer" | grep -v '^DUMPS')
 
