@@ -1,77 +1,102 @@
 #include "run_cli.h"
 
-#include <fstream>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include "cli_support.h"
+#include "export_command.h"
 #include "frame_report/frame_report.h"
+#include "frame_report/run_set_outputs.h"
 
 namespace frame_report {
 
 namespace {
 
-constexpr int exit_bad_input = 1;
-constexpr int exit_bad_options = 2;
-
 struct options {
-    std::string capture_path;
-    std::vector<std::string> compare_paths;
+    std::vector<std::string> capture_paths;
+    std::vector<std::string> compare_paths;    // A, or the A set when "--" splits the sets
+    std::vector<std::string> compare_b_paths;  // the B set, after "--"
+    bool sets_split = false;
+    std::vector<std::string> runs_paths;
+    std::vector<std::string> export_paths;
+    std::string export_format;
+    bool preamble = false;
     bool json = false;
     std::string summary_csv;
     std::string plot;
+    double outlier_pct = 3.0;
 };
 
-struct loaded {
-    capture data;
-    metrics values;
-};
-
-std::optional<loaded> load(const std::string& path, std::ostream& err) {
-    load_result result = load_capture(path);
-    if (!result.ok()) {
-        err << "frame_report: error: " << result.error->to_string() << "\n";
-        return std::nullopt;
-    }
-    for (const std::string& warning : result.data.warnings) err << "frame_report: warning: " << warning << "\n";
-    loaded l{std::move(result.data), {}};
-    l.values = compute_metrics(l.data);
-    return l;
+// Two single captures: today's side-by-side output, and why there is no verdict.
+std::string single_run_comparison(const loaded& a, const loaded& b, bool as_json) {
+    if (!as_json) return compare_table(a.values, b.values) + single_run_note;
+    nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(compare_json(a.values, a.data.warnings, b.values, b.data.warnings));
+    doc["verdict"] = nullptr;
+    std::string note = single_run_note;
+    doc["verdict_note"] = note.substr(0, note.size() - 1);
+    return doc.dump(2) + "\n";
 }
 
-bool write_file(const std::string& path, const std::string& content, std::ostream& err) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-    file.flush();
-    if (file) return true;
-    err << "frame_report: error: " << path << ": cannot write file\n";
-    return false;
+std::string each_capture(const std::vector<loaded>& captures, bool as_json) {
+    if (as_json && captures.size() == 1) return metrics_json(captures[0].values, captures[0].data.warnings);
+    std::string text;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const loaded& l : captures) {
+        if (as_json)
+            list.push_back(nlohmann::ordered_json::parse(metrics_json(l.values, l.data.warnings)));
+        else
+            text += (text.empty() ? "" : "\n") + text_table(l.values);
+    }
+    return as_json ? list.dump(2) + "\n" : text;
 }
 
-int report(const options& opts, std::ostream& out, std::ostream& err) {
-    const bool comparing = !opts.compare_paths.empty();
-    std::vector<loaded> captures;
-    for (const std::string& path : comparing ? opts.compare_paths : std::vector<std::string>{opts.capture_path}) {
-        std::optional<loaded> l = load(path, err);
-        if (!l) return exit_bad_input;
-        captures.push_back(std::move(*l));
+int report(const options& opts, bool comparing, bool runs, std::ostream& out, std::ostream& err) {
+    std::optional<std::vector<loaded>> set_a =
+        load_all(comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err);
+    if (!set_a) return exit_bad_input;
+    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err);
+    if (!set_b) return exit_bad_input;
+    if (comparing && !opts.sets_split) {  // "compare A B": split the pair
+        if (set_a->size() != 2) {
+            err << "frame_report: error: compare without \"--\" takes two captures; " << set_a->size()
+                << " found (see --help)\n";
+            return exit_bad_options;
+        }
+        set_b->push_back(std::move(set_a->back()));
+        set_a->pop_back();
+    }
+    std::vector<loaded> all = *set_a;
+    all.insert(all.end(), set_b->begin(), set_b->end());
+
+    if (!opts.plot.empty() && (runs || all.size() > 2 || (!comparing && all.size() > 1))) {
+        err << "frame_report: error: --plot draws one capture, or the two of \"compare A B\" (see --help)\n";
+        return exit_bad_options;
+    }
+    if (runs && all.size() < 2) {
+        err << "frame_report: error: runs needs two or more captures (see --help)\n";
+        return exit_bad_options;
     }
 
-    if (comparing) {
-        const loaded& a = captures[0];
-        const loaded& b = captures[1];
-        out << (opts.json ? compare_json(a.values, a.data.warnings, b.values, b.data.warnings)
-                          : compare_table(a.values, b.values));
+    if (comparing && set_a->size() == 1 && set_b->size() == 1) {
+        out << single_run_comparison(set_a->front(), set_b->front(), opts.json);
+    } else if (comparing) {
+        const std::vector<metric_difference> differences = compare_run_sets(metrics_of(*set_a), metrics_of(*set_b));
+        out << (opts.json ? set_compare_json : set_compare_table)(infos_of(*set_a), infos_of(*set_b), differences);
+    } else if (runs) {
+        const std::vector<metric_spread> spreads = summarise_runs(metrics_of(all), opts.outlier_pct);
+        out << (opts.json ? runs_json : runs_table)(infos_of(all), spreads, opts.outlier_pct);
     } else {
-        out << (opts.json ? metrics_json(captures[0].values, captures[0].data.warnings) : text_table(captures[0].values));
+        out << each_capture(all, opts.json);
     }
 
     if (!opts.summary_csv.empty()) {
-        std::vector<metrics> runs;
-        for (const loaded& l : captures) runs.push_back(l.values);
-        const std::string problem = append_summary_csv(opts.summary_csv, runs);
+        const std::string problem = append_summary_csv(opts.summary_csv, metrics_of(all));
         if (!problem.empty()) {
             err << "frame_report: error: " << problem << "\n";
             return exit_bad_input;
@@ -79,7 +104,7 @@ int report(const options& opts, std::ostream& out, std::ostream& err) {
     }
     if (!opts.plot.empty()) {
         std::vector<const capture*> plotted;
-        for (const loaded& l : captures) plotted.push_back(&l.data);
+        for (const loaded& l : all) plotted.push_back(&l.data);
         if (!write_file(opts.plot, svg_plot(plotted), err)) return exit_bad_input;
     }
     return 0;
@@ -89,23 +114,50 @@ int report(const options& opts, std::ostream& out, std::ostream& err) {
 
 int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     options opts;
-    CLI::App app{"Summarises a frame_record.csv capture: frame-time statistics, FPS lows, stutters and\n"
-                 "what limits each frame. Every metric is defined in report/README.md.",
+    // "compare A1 A2 -- B1 B2": what follows "--" is the B set.
+    std::vector<const char*> args(argv, argv + argc);
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (std::strcmp(args[i], "--") == 0) {
+            opts.compare_b_paths.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            args.resize(i);
+            opts.sets_split = true;
+            break;
+        }
+
+    CLI::App app{"Summarises frame-time captures: frame-time statistics, FPS lows, stutters and what limits\n"
+                 "each frame; sets of runs with their spread; whether two settings really differ. Reads\n"
+                 "frame_record.csv and other tools' captures; every metric is defined in report/README.md.",
                  "frame_report"};
-    app.add_option("capture", opts.capture_path, "frame_record.csv to summarise");
-    app.add_flag("--json", opts.json, "Print every metric as JSON instead of a table");
+    app.add_option("captures", opts.capture_paths, "Captures to summarise, each on its own");
+    app.add_flag("--json", opts.json, "Print JSON instead of tables (an array for several captures)");
     app.add_option("--summary-csv", opts.summary_csv, "Append one row per capture to FILE (header once)")
         ->type_name("FILE");
     app.add_option("--plot", opts.plot, "Write an SVG with the frame-time lines, histogram and percentile curve")
         ->type_name("FILE.svg");
-    CLI::App* compare = app.add_subcommand("compare", "Show two captures side by side with delta and delta %");
-    compare->add_option("a_b", opts.compare_paths, "The two captures, A then B")->expected(2)->required();
+    app.add_option("--outlier-pct", opts.outlier_pct,
+                   "runs: flag a run further than this many percent from the set's median (default 3)")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("PCT");
+    CLI::App* compare = app.add_subcommand(
+        "compare", "A B: two captures side by side; A1 A2 A3 -- B1 B2 B3: two sets of runs with a verdict per metric");
+    compare->add_option("captures", opts.compare_paths, "A B, or the A set before \"--\" and the B set after it")
+        ->required();
     compare->fallthrough();  // --json, --plot and --summary-csv work after "compare" too
+    CLI::App* runs = app.add_subcommand("runs", "Repeated runs of one setting: spread, 95 % interval, outlier runs");
+    runs->add_option("captures", opts.runs_paths, "The runs")->required();
+    runs->fallthrough();
+    CLI::App* exporter = app.add_subcommand("export", "Write a capture in a format other tools read");
+    exporter->add_option("--format", opts.export_format, "present-csv (one capture) or analyser-json (a run each)")
+        ->required()
+        ->check(CLI::IsMember({"present-csv", "analyser-json"}));
+    exporter->add_flag("--preamble", opts.preamble, "present-csv: begin with //Key=Value lines from the metadata");
+    exporter->add_option("paths", opts.export_paths, "CAPTURE... OUT")->required()->expected(2, -1);
+    app.require_subcommand(0, 1);
     app.footer("Exit codes: 0 ok, 1 unreadable or invalid capture or output file, 2 bad options.");
 
     std::string problem;
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             app.exit(e, out, err);  // --help
@@ -113,15 +165,23 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
         problem = e.what();
     }
-    if (problem.empty() && compare->parsed() && !opts.capture_path.empty())
-        problem = "give either one capture or \"compare A B\", not both";
-    if (problem.empty() && !compare->parsed() && opts.capture_path.empty())
+    const bool any_subcommand = compare->parsed() || runs->parsed() || exporter->parsed();
+    if (problem.empty() && any_subcommand && !opts.capture_paths.empty())
+        problem = "give captures either alone or after one command, not both";
+    if (problem.empty() && !any_subcommand && opts.capture_paths.empty())
         problem = "no capture given; use \"frame_report CAPTURE.csv\" or \"frame_report compare A.csv B.csv\"";
+    if (problem.empty() && opts.sets_split && !compare->parsed())
+        problem = "\"--\" separates the two sets of \"compare\" only";
+    if (problem.empty() && opts.sets_split && opts.compare_b_paths.empty())
+        problem = "no captures after \"--\" for the B set";
+    if (problem.empty() && exporter->parsed() && (opts.json || !opts.plot.empty() || !opts.summary_csv.empty()))
+        problem = "export takes --format and --preamble only";
     if (!problem.empty()) {
         err << "frame_report: error: " << problem << " (see --help)\n";
         return exit_bad_options;
     }
-    return report(opts, out, err);
+    if (exporter->parsed()) return run_export(opts.export_format, opts.preamble, opts.export_paths, out, err);
+    return report(opts, compare->parsed(), runs->parsed(), out, err);
 }
 
 }  // namespace frame_report

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "capture_health.h"
+#include "other_tool_capture.h"
 #include "torn_rows.h"
 
 namespace frame_report {
@@ -97,8 +98,11 @@ load_result parse_capture(std::istream& in, const std::string& source, std::size
     strip_carriage_return(line);
     // Editors on Windows may put a UTF-8 byte order mark before the header.
     if (line.rfind(utf8_byte_order_mark, 0) == 0) line.erase(0, std::strlen(utf8_byte_order_mark));
-    if (line != capture_header)
+    if (line != capture_header) {
+        // Other tools' captures are told apart by their first line.
+        if (std::optional<load_result> other = parse_other_tool_capture(line, in, source)) return std::move(*other);
         return failure(source, 1, "unexpected header \"" + line + "\", expected \"" + capture_header + "\"");
+    }
 
     std::vector<frame_row> all_rows;
     while (std::getline(in, line)) {

@@ -149,14 +149,23 @@ metrics compute_metrics(const capture& cap) {
     m.stutter_window = stutter_window_for(intervals, m.frame_time_ms.mean);
     count_stutters(intervals, m);
 
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t c = 0; c < component_count; ++c) {
+        if (!cap.has_timing[c]) {  // another tool's capture: the engine's timings are not in it
+            m.components[c] = {unknown, unknown, unknown};
+            continue;
+        }
         std::vector<double> values;
         values.reserve(cap.rows.size());
         for (const frame_row& row : cap.rows) values.push_back(component_value(row, static_cast<component>(c)));
         const std::vector<double> sorted_values = sorted_copy(values);
         m.components[c] = {mean_of(values), percentile_sorted(sorted_values, 50), percentile_sorted(sorted_values, 99)};
     }
-    share_limiters(cap, m);
+    const auto has = [&](component c) { return cap.has_timing[static_cast<std::size_t>(c)]; };
+    if (has(component::game) && has(component::draw) && has(component::gpu))
+        share_limiters(cap, m);
+    else
+        m.limited_by_game_pct = m.limited_by_render_pct = m.limited_by_gpu_pct = m.limited_by_waiting_pct = unknown;
     m.health = assess_health(cap, intervals);
     return m;
 }

@@ -6,14 +6,10 @@
 #include "frame_report/metric_list.h"
 #include "frame_report/outputs.h"
 #include "number_format.h"
+#include "text_columns.h"
 
 namespace frame_report {
 
-namespace {
-
-using table = std::vector<std::vector<std::string>>;
-
-// Label and unit columns left-aligned, the numbers right-aligned.
 std::string render(const table& rows) {
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
@@ -34,8 +30,6 @@ std::string render(const table& rows) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string health_section(const metrics& m) {
     table rows;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -103,7 +104,15 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
         {"compare", hand},           // compare needs two captures
         {"compare", hand, hand, hand},
         {hand, "compare", hand, hand},  // one capture and a comparison
-        {hand, hand},
+        {"runs", hand},                 // a set needs two runs
+        {hand, "--", hand},             // "--" belongs to compare
+        {"compare", hand, "--"},        // an empty B set
+        {"runs", hand, hand, "--plot", "x.svg"},
+        {"runs", hand, hand, "--outlier-pct", "-1"},
+        {"export", "--format", "bogus", hand, "out.csv"},
+        {"export", "--format", "present-csv", hand},  // no output file
+        {"export", "--format", "present-csv", hand, hand, "out.csv"},
+        {"export", "--format", "present-csv", hand, hand},  // would overwrite its capture
     };
     for (const auto& args : cases) {
         const cli_result r = run(args);
@@ -124,6 +133,75 @@ TEST_F(Cli, HelpDescribesUsage) {
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"Usage", "--json", "--summary-csv", "--plot", "compare"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// 50 rows, every interval `ms`.
+std::string steady_capture(double ms) {
+    std::string text = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu\n";
+    double clock = 1.0;
+    for (int i = 0; i < 50; ++i, clock += ms / 1000.0) {
+        char row[128];
+        std::snprintf(row, sizeof row, "%.4f,%.2f,1.00,0.00,2.00,0.00,0.00,3.00\n", clock, i == 0 ? 0.0 : ms);
+        text += row;
+    }
+    return text;
+}
+
+TEST_F(Cli, SeveralCapturesEachReportedAndArrayInJson) {
+    const std::string other = file("other.csv", steady_capture(20));
+    const std::string csv = (folder / "runs.csv").string();
+    const cli_result table = run({hand, other, "--summary-csv", csv});
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_NE(table.out.find("Capture: " + hand), std::string::npos);
+    EXPECT_NE(table.out.find("Capture: " + other), std::string::npos);
+    EXPECT_EQ(line_count(testing::read_text(csv)), 3u);
+    const cli_result json = run({"--json", hand, other});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(doc.is_array());
+    EXPECT_EQ(doc.at(1).at("metrics").at("fps").at("average"), 50.0);
+}
+
+TEST_F(Cli, RunsAndCompareOfSetsWithLabelsFromMetadata) {
+    std::vector<std::string> a, b;
+    const double a_ms[] = {20.0, 20.1, 19.9}, b_ms[] = {19.0, 19.1, 18.9};
+    for (int i = 0; i < 3; ++i) {
+        a.push_back(file("a" + std::to_string(i) + ".csv", steady_capture(a_ms[i])));
+        b.push_back(file("b" + std::to_string(i) + ".csv", steady_capture(b_ms[i])));
+    }
+    testing::write_text(folder / "a0.json", R"({"label": "low settings 1"})");
+    const cli_result runs = run({"runs", a[0], a[1], a[2], "--json"});
+    ASSERT_EQ(runs.code, 0) << runs.err;
+    const nlohmann::json spread = nlohmann::json::parse(runs.out);
+    EXPECT_EQ(spread.at("runs").at(0).at("label"), "low settings 1");
+    EXPECT_EQ(spread.at("runs").at(1).at("label"), "a1.csv");
+    EXPECT_NEAR(spread.at("metrics").at("frame_time_ms").at("mean").at("mean").get<double>(), 20.0, 1e-9);
+
+    std::vector<std::string> args = {"compare", a[0], a[1], a[2], "--", b[0], b[1], b[2]};
+    const cli_result table = run(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_NE(table.out.find("low settings 1"), std::string::npos);
+    EXPECT_NE(table.out.find("Welch"), std::string::npos);
+    args.insert(args.begin() + 1, "--json");
+    const nlohmann::json doc = nlohmann::json::parse(run(args).out);
+    EXPECT_EQ(doc.at("comparison").at("fps").at("average").at("verdict"), "B higher");
+    EXPECT_EQ(doc.at("comparison").at("frame_time_ms").at("mean").at("verdict"), "B lower");
+
+    const cli_result single = run({"compare", a[0], b[0]});
+    ASSERT_EQ(single.code, 0) << single.err;
+    EXPECT_NE(single.out.find("Delta %"), std::string::npos);
+    EXPECT_NE(single.out.find("No verdict"), std::string::npos);
+}
+
+TEST_F(Cli, ExportWritesBothFormatsThatReadBack) {
+    for (const char* format : {"present-csv", "analyser-json"}) {
+        const std::string out = (folder / (std::string("out.") + format)).string();
+        const cli_result r = run({"export", "--format", format, hand, out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const cli_result back = run({"--json", out});
+        ASSERT_EQ(back.code, 0) << back.err;
+        EXPECT_EQ(nlohmann::json::parse(back.out).at("metrics").at("intervals"), 10) << format;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Loading a frame_record.csv capture written by the recording DLL.
 
+#include <array>
 #include <cstddef>
 #include <istream>
 #include <optional>
@@ -35,6 +36,11 @@ struct capture {
     // Line of the partial first interval of a fresh recording, 0 when there is none.
     std::size_t partial_first_line = 0;
     std::vector<std::string> warnings;
+    // Which tool wrote the file: "frame_record", "present-csv", "overlay-csv" or "analyser-json".
+    std::string format = "frame_record";
+    // Which of the six engine timings (game, game_cp, draw, draw_cp, rhit, gpu)
+    // the file holds; other tools' captures hold none of them, or only some.
+    std::array<bool, 6> has_timing{true, true, true, true, true, true};
 
     // Frame intervals of the kept rows that have one, in file order.
     std::vector<double> frame_intervals_ms() const;
@@ -59,6 +65,9 @@ struct load_result {
 extern const char* const capture_header;
 
 load_result load_capture(const std::string& path);
+// Every capture in the file: one, or one per run of an analyser session (its
+// sources then end in " run N"). A failure comes back as the only result.
+std::vector<load_result> load_captures(const std::string& path);
 // minimum_rows 2: the load fails without a frame interval (a report needs one);
 // 1: without a frame; 0: never for want of rows (the controller reading ring
 // dumps, which may hold none yet).

@@ -2,6 +2,10 @@
 // Everything a caller needs: load a capture, compute metrics, render them.
 
 #include "frame_report/capture.h"
+#include "frame_report/capture_metadata.h"
+#include "frame_report/exports.h"
 #include "frame_report/metric_list.h"
 #include "frame_report/metrics.h"
 #include "frame_report/outputs.h"
+#include "frame_report/run_set_outputs.h"
+#include "frame_report/run_sets.h"

@@ -1,0 +1,34 @@
+#pragma once
+// What the command-line commands share: loading captures and writing files.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frame_report/frame_report.h"
+#include "frame_report/run_set_outputs.h"
+
+namespace frame_report {
+
+constexpr int exit_bad_input = 1;
+constexpr int exit_bad_options = 2;
+
+struct loaded {
+    capture data;
+    metrics values;
+    run_info info;  // label from the metadata, else the file name
+    std::optional<capture_metadata> metadata;
+    std::string path;  // the file it came from
+};
+
+// Every capture in each file (an analyser session may hold several), with its
+// metrics and metadata; prints warnings; nullopt after printing the error.
+std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err);
+
+bool write_file(const std::string& path, const std::string& content, std::ostream& err);
+
+std::vector<metrics> metrics_of(const std::vector<loaded>& captures);
+std::vector<run_info> infos_of(const std::vector<loaded>& captures);
+
+}  // namespace frame_report

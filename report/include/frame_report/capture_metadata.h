@@ -1,0 +1,28 @@
+#pragma once
+// The metadata file the controller writes beside a capture: "<capture name>.json".
+
+#include <optional>
+#include <string>
+
+namespace frame_report {
+
+struct capture_metadata {
+    std::string label;     // the tester's name for the run
+    std::string exe_name;  // the game's executable
+    std::string pid;       // its process id, as text
+    std::string start;     // when the capture began, ISO 8601
+    std::string cpu, gpu, os, comment;
+
+    std::string start_date() const;  // "2026-12-16" from "2026-12-16T18:20:05Z"
+    std::string start_time() const;  // "18:20:05"
+    std::string game_name() const;   // the label, else the executable's name without ".exe"
+};
+
+// The metadata file of a capture: its path with the extension replaced by ".json".
+std::string metadata_path_for(const std::string& capture_path);
+
+// nullopt when there is no metadata file; when there is one that cannot be
+// read, also nullopt, with the reason in `problem`.
+std::optional<capture_metadata> load_capture_metadata(const std::string& capture_path, std::string& problem);
+
+}  // namespace frame_report

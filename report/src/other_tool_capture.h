@@ -1,0 +1,27 @@
+#pragma once
+// Captures written by other tools, read into the same capture as our own.
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame_report/capture.h"
+
+namespace frame_report {
+
+// Reads the rest of a file whose first line is not our header; nullopt when
+// that line is not one of the other formats we know.
+std::optional<load_result> parse_other_tool_capture(const std::string& first_line, std::istream& in,
+                                                    const std::string& source);
+
+// Present-capture CSV; `header` is its first line after the BOM and any
+// "//Key=Value" lines, which lie `lines_before` lines above it.
+load_result parse_present_csv(const std::string& header, std::size_t header_line, std::istream& in,
+                              const std::string& source);
+// The overlay's per-frame log, after its "os,cpu,..." line.
+load_result parse_overlay_csv(std::istream& in, const std::string& source);
+// An analyser session; one capture per run, or one failure.
+std::vector<load_result> parse_analyser_session(const std::string& text, const std::string& source);
+
+}  // namespace frame_report
