@@ -34,3 +34,4 @@ constexpr int exit_game_ended = 3;
 int run_single_call(const target_options& target, dll_export which);
 int run_measure(const target_options& target, const measure_options& options);
 int run_capture(const target_options& target, const capture_options& options);
+int run_watch(const target_options& target);

@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     add_capture_options(*capture_command, capture);
     capture_command->callback([&] { run = [&] { return run_capture(target, capture); }; });
 
+    CLI::App* watch_command = app.add_subcommand(
+        "watch", "once a second until Ctrl+C: FPS, frame time (average, worst), game, draw and GPU times, and what "
+                 "limits the frame");
+    add_target_options(*watch_command, target);
+    watch_command->callback([&] { run = [&] { return run_watch(target); }; });
+
     // CLI11 would only say that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
