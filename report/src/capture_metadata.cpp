@@ -9,12 +9,24 @@ namespace frame_report {
 
 namespace {
 
-std::string text_of(const nlohmann::json& document, const char* key) {
-    if (!document.contains(key)) return {};
-    const nlohmann::json& value = document.at(key);
+std::string text_of(const nlohmann::json& document, const char* pointer) {
+    const nlohmann::json::json_pointer at(pointer);
+    if (!document.contains(at)) return {};
+    const nlohmann::json& value = document.at(at);
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number_integer()) return std::to_string(value.get<long long>());
     return {};
+}
+
+// Every display adapter's name, joined.
+std::string gpu_names(const nlohmann::json& document) {
+    const nlohmann::json::json_pointer at("/system/gpus");
+    if (!document.contains(at) || !document.at(at).is_array()) return {};
+    std::string names;
+    for (const nlohmann::json& gpu : document.at(at))
+        if (gpu.is_object() && gpu.contains("name") && gpu.at("name").is_string())
+            names += (names.empty() ? "" : ", ") + gpu.at("name").get<std::string>();
+    return names;
 }
 
 }  // namespace
@@ -50,14 +62,14 @@ std::optional<capture_metadata> load_capture_metadata(const std::string& capture
         return std::nullopt;
     }
     capture_metadata m;
-    m.label = text_of(document, "label");
-    m.exe_name = text_of(document, "exe");
-    m.pid = text_of(document, "pid");
-    m.start = text_of(document, "start");
-    m.cpu = text_of(document, "cpu");
-    m.gpu = text_of(document, "gpu");
-    m.os = text_of(document, "os");
-    m.comment = text_of(document, "comment");
+    m.label = text_of(document, "/capture/label");
+    m.exe_name = text_of(document, "/game/exe_name");
+    m.pid = text_of(document, "/game/pid");
+    m.start = text_of(document, "/capture/start_utc");
+    m.cpu = text_of(document, "/system/cpu");
+    m.gpu = gpu_names(document);
+    m.os = text_of(document, "/system/os");
+    m.comment = text_of(document, "/capture/comment");
     return m;
 }
 

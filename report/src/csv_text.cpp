@@ -37,6 +37,19 @@ std::vector<std::string> split_csv_line(const std::string& line) {
     return fields;
 }
 
+bool read_csv_row(std::istream& in, std::size_t& line_number, std::size_t columns, std::vector<std::string>& fields,
+                  std::string& problem) {
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    ++line_number;
+    strip_line_end(line);
+    if (line.empty() && in.peek() == std::char_traits<char>::eof()) return false;
+    fields = split_csv_line(line);
+    if (fields.size() != columns)
+        problem = "expected " + std::to_string(columns) + " comma-separated fields, found " + std::to_string(fields.size());
+    return true;
+}
+
 std::optional<std::size_t> column_of(const std::vector<std::string>& header,
                                      std::initializer_list<const char*> names) {
     for (const char* name : names)

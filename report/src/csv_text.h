@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces shared by the readers of other tools' CSV files.
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ void strip_line_end(std::string& line);
 
 // Splits at commas; a field in double quotes may hold commas and "" for a quote.
 std::vector<std::string> split_csv_line(const std::string& line);
+
+// The next data row, split, with `line_number` advanced to it; false at the
+// end of the file (a blank last line is its final line end). A row with
+// another number of fields than `columns` leaves the reason in `problem`.
+bool read_csv_row(std::istream& in, std::size_t& line_number, std::size_t columns, std::vector<std::string>& fields,
+                  std::string& problem);
 
 // Index of the first of `names` present in `header`, or nullopt.
 std::optional<std::size_t> column_of(const std::vector<std::string>& header, std::initializer_list<const char*> names);

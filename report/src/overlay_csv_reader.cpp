@@ -19,15 +19,10 @@ load_result parse_overlay_csv(std::istream& in, const std::string& source) {
 
     std::vector<timed_interval> frames;
     std::size_t line_number = 3;
-    while (std::getline(in, line)) {
-        ++line_number;
-        strip_line_end(line);
-        if (line.empty() && in.peek() == std::char_traits<char>::eof()) break;
-        const std::vector<std::string> fields = split_csv_line(line);
-        if (fields.size() != names.size())
-            return load_failure(source, line_number,
-                                "expected " + std::to_string(names.size()) + " comma-separated fields, found " +
-                                    std::to_string(fields.size()));
+    std::vector<std::string> fields;
+    std::string problem;
+    while (read_csv_row(in, line_number, names.size(), fields, problem)) {
+        if (!problem.empty()) return load_failure(source, line_number, problem);
         timed_interval frame;
         frame.line = line_number;
         double elapsed_ns = 0;

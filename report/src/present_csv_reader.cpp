@@ -70,17 +70,11 @@ load_result parse_present_csv(const std::string& header, std::size_t header_line
 
     std::vector<present_row> rows;
     std::vector<std::size_t> timeless_lines, no_interval_lines;
-    std::string line;
     std::size_t line_number = header_line;
-    while (std::getline(in, line)) {
-        ++line_number;
-        strip_line_end(line);
-        if (line.empty() && in.peek() == std::char_traits<char>::eof()) break;
-        const std::vector<std::string> fields = split_csv_line(line);
-        if (fields.size() != names.size())
-            return load_failure(source, line_number,
-                                "expected " + std::to_string(names.size()) + " comma-separated fields, found " +
-                                    std::to_string(fields.size()));
+    std::vector<std::string> fields;
+    std::string problem;
+    while (read_csv_row(in, line_number, names.size(), fields, problem)) {
+        if (!problem.empty()) return load_failure(source, line_number, problem);
         if (is_missing_value(fields[*time])) {
             timeless_lines.push_back(line_number);
             continue;

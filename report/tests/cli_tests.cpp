@@ -169,7 +169,7 @@ TEST_F(Cli, RunsAndCompareOfSetsWithLabelsFromMetadata) {
         a.push_back(file("a" + std::to_string(i) + ".csv", steady_capture(a_ms[i])));
         b.push_back(file("b" + std::to_string(i) + ".csv", steady_capture(b_ms[i])));
     }
-    testing::write_text(folder / "a0.json", R"({"label": "low settings 1"})");
+    testing::write_text(folder / "a0.json", R"({"format": 1, "capture": {"label": "low settings 1"}})");
     const cli_result runs = run({"runs", a[0], a[1], a[2], "--json"});
     ASSERT_EQ(runs.code, 0) << runs.err;
     const nlohmann::json spread = nlohmann::json::parse(runs.out);
@@ -194,14 +194,27 @@ TEST_F(Cli, RunsAndCompareOfSetsWithLabelsFromMetadata) {
 }
 
 TEST_F(Cli, ExportWritesBothFormatsThatReadBack) {
+    // The controller's metadata file beside the capture.
+    testing::write_text(folder / "hand.json", R"({"format": 1,
+        "game": {"exe_name": "Game.exe", "exe_path": "C:\\g\\Game.exe", "pid": 4242},
+        "capture": {"file": "hand.csv", "start_utc": "2026-12-16T18:20:05.250Z", "label": "", "comment": "c"},
+        "system": {"os": "Windows 10.0.19045", "wine": null, "cpu": "Test CPU",
+                   "gpus": [{"name": "GPU One", "driver_version": "1"}, {"name": "GPU Two"}]}})");
     for (const char* format : {"present-csv", "analyser-json"}) {
         const std::string out = (folder / (std::string("out.") + format)).string();
-        const cli_result r = run({"export", "--format", format, hand, out});
+        const cli_result r = run({"export", "--format", format, "--preamble", hand, out});
         ASSERT_EQ(r.code, 0) << r.err;
         const cli_result back = run({"--json", out});
         ASSERT_EQ(back.code, 0) << back.err;
         EXPECT_EQ(nlohmann::json::parse(back.out).at("metrics").at("intervals"), 10) << format;
     }
+    const std::string csv = testing::read_text(folder / "out.present-csv");
+    for (const char* piece : {"//GameName=Game\n", "//CreationDate=2026-12-16\n//CreationTime=18:20:05\n",
+                              "//GPU=GPU One, GPU Two\n", "\nGame.exe,4242,0x0000000000000000,"})
+        EXPECT_NE(csv.find(piece), std::string::npos) << piece;
+    const nlohmann::json session = nlohmann::json::parse(testing::read_text(folder / "out.analyser-json"));
+    EXPECT_EQ(session.at("Info").at("ProcessName"), "Game.exe");
+    EXPECT_EQ(session.at("Info").at("OS"), "Windows 10.0.19045");
 }
 
 }  // namespace

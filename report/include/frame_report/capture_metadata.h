@@ -6,14 +6,18 @@
 
 namespace frame_report {
 
+// The fields the report uses, from the controller's nested JSON.
 struct capture_metadata {
-    std::string label;     // the tester's name for the run
-    std::string exe_name;  // the game's executable
-    std::string pid;       // its process id, as text
-    std::string start;     // when the capture began, ISO 8601
-    std::string cpu, gpu, os, comment;
+    std::string label;     // capture.label: the tester's name for the run
+    std::string exe_name;  // game.exe_name
+    std::string pid;       // game.pid, as text
+    std::string start;     // capture.start_utc, ISO 8601
+    std::string cpu;       // system.cpu
+    std::string gpu;       // the names in system.gpus, joined by ", "
+    std::string os;        // system.os
+    std::string comment;   // capture.comment
 
-    std::string start_date() const;  // "2026-12-16" from "2026-12-16T18:20:05Z"
+    std::string start_date() const;  // "2026-12-16" from "2026-12-16T18:20:05.123Z"
     std::string start_time() const;  // "18:20:05"
     std::string game_name() const;   // the label, else the executable's name without ".exe"
 };
