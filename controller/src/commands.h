@@ -29,7 +29,7 @@ struct capture_options {
 };
 
 // The game ended during a capture; its file keeps the frames merged until then.
-constexpr int exit_game_ended = 3;
+constexpr int exit_game_ended = 4;  // not 3, which abort() gives
 
 int run_single_call(const target_options& target, dll_export which);
 int run_measure(const target_options& target, const measure_options& options);

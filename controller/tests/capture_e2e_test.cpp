@@ -210,7 +210,7 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
 TEST_F(capture_test, AGameThatEndsMidCaptureLeavesEveryFrameUpToTheLastMerge) {
     start_game("--pattern ramp --fps 100 --seconds 4");
     const ctl_result r = run_controller(capture_command("--seconds 60"), folder);
-    EXPECT_EQ(r.exit_code, 3u) << r.err;
+    EXPECT_EQ(r.exit_code, 4u) << r.err;
     EXPECT_NE(r.out.find("the game ended during the capture"), std::string::npos) << r.out;
     ASSERT_TRUE(game->wait(30000));
     const truth_log truth = read_truth_log(truth_path);
@@ -237,7 +237,7 @@ TEST_F(capture_test, AGameKilledMidCaptureKeepsTheFileAndSaysSo) {
     }
     TerminateProcess(game->handle(), 1);
     ASSERT_TRUE(ctl.wait(60000));
-    EXPECT_EQ(ctl.exit_code(), 3u) << ctl.err();
+    EXPECT_EQ(ctl.exit_code(), 4u) << ctl.err();
     const std::vector<std::string> names = capture_names();
     ASSERT_EQ(names.size(), 1u);
     std::vector<csv_row> rows;
