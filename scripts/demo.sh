@@ -2,6 +2,8 @@
 # The demo: the stand-in game runs; the controller injects the frame_times DLL
 # into it, averages a few seconds of frames (measure) and captures every frame
 # of a few seconds into a file with its metadata (capture); the report tool turns the capture into statistics and a plot.
+# Then three captures at each of two frame rates, compared set against set with a verdict per metric, and one
+# capture exported in the formats other tools read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/prepare.sh quiet
@@ -51,3 +53,31 @@ wait $game 2>/dev/null || true
 echo
 echo "== the game's own stat lines"
 sed 's/^/  /' "$demo_dir/game.log"
+
+echo
+echo "== two settings, three runs each: the stand-in game at 144 fps (A) and at 120 fps (B), 3 s captures"
+sets_dir="$demo_dir/sets"
+mkdir -p "$sets_dir"
+for fps in 144 120; do
+    wine "$demo_dir/demo_game.exe" --fps "$fps" --seconds 40 > "$sets_dir/game_$fps.log" 2>&1 &
+    game=$!
+    sleep 2
+    for run in 1 2 3; do
+        wine "$ctl" capture --name demo_game --dll "$win_dir\\pellvar_frame_times.dll" --seconds 3 \
+            --output "$win_dir\\sets\\fps${fps}_run$run.csv" --label "$fps fps, run $run" > /dev/null 2>&1
+        echo "  captured sets/fps${fps}_run$run.csv"
+    done
+    kill "$game" 2>/dev/null || true
+    wait "$game" 2>/dev/null || true
+done
+echo
+echo "== frame_report compare A1 A2 A3 -- B1 B2 B3 (a few of the metrics; every one in the full output)"
+build-report-native/frame_report compare "$sets_dir"/fps144_run{1,2,3}.csv -- "$sets_dir"/fps120_run{1,2,3}.csv |
+    grep -E '^(A|B):|^  [0-9]|^Verdict|^Metric|^Average FPS|^1% low|^Frame time (mean|median|P99) |^Stutters ' |
+    sed 's/^/  /'
+echo
+echo "== frame_report export: one capture for other tools"
+build-report-native/frame_report export --format present-csv --preamble "$sets_dir/fps144_run1.csv" "$demo_dir/fps144_run1_present.csv"
+head -n 11 "$demo_dir/fps144_run1_present.csv" | cut -c1-150 | sed 's/^/  /'
+build-report-native/frame_report export --format analyser-json "$sets_dir/fps144_run1.csv" "$demo_dir/fps144_run1_session.json"
+head -n 12 "$demo_dir/fps144_run1_session.json" | sed 's/^/  /'
