@@ -40,16 +40,17 @@ def measure(build, run_dir, rate, seconds, record):
     server = wineserver_pid()
     rec0 = thread_cpu_ns(pid, recorder) if recorder else 0
     waits0 = waits(pid, recorder) if recorder else 0
-    srv0 = process_cpu_ns(server) if server else 0
+    srv0 = process_cpu_ns(server) if server else None
     t0 = time.monotonic()
     time.sleep(seconds)
     rec1 = thread_cpu_ns(pid, recorder) if recorder else 0
     waits1 = waits(pid, recorder) if recorder else 0
-    srv1 = process_cpu_ns(server) if server else 0
+    srv1 = process_cpu_ns(server) if server else None
     wall = time.monotonic() - t0
     game.wait()
     per_wait = (rec1 - rec0) / 1e3 / max(1, waits1 - waits0)
-    return (rec1 - rec0) / 1e9 / wall * 100, per_wait, (waits1 - waits0) / wall, (srv1 - srv0) / 1e9 / wall * 100
+    server_share = (srv1 - srv0) / 1e9 / wall * 100 if srv0 is not None and srv1 is not None else None
+    return (rec1 - rec0) / 1e9 / wall * 100, per_wait, (waits1 - waits0) / wall, server_share
 
 
 def bare_wait_loop(build):
@@ -73,6 +74,10 @@ def bare_wait_loop(build):
     return (cpu1 - cpu0) / 1e9 / wall * 100, (waits1 - waits0) / wall, (cpu1 - cpu0) / 1e3 / max(1, waits1 - waits0)
 
 
+def share(value, sign=""):
+    return "n/a (Wine's server changed)" if value is None else f"{value:{sign}.2f}%"
+
+
 def main():
     build, scratch, seconds, rates = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
     run_dir = os.path.join(scratch, "recorder_cost")
@@ -84,7 +89,8 @@ def main():
         thread, per_wait, rate_waits, server_on = measure(build, run_dir, rate, seconds, True)
         print(f"| {rate} | {thread:.3f}% | {GOAL:g}% | {'met' if thread <= GOAL else 'missed'} "
               f"| {rate_waits:.0f} | {per_wait:.1f} µs "
-              f"| {server_off:.2f}% | {server_on:.2f}% | {server_on - server_off:+.2f}% |", flush=True)
+              f"| {share(server_off)} | {share(server_on)} "
+              f"| {share(server_on - server_off if None not in (server_on, server_off) else None, '+')} |", flush=True)
     cpu, blocks, per_block = bare_wait_loop(build)
     print(f"| the same waits alone, no DLL (bench_timer_period) | {cpu:.3f}% | | | {blocks:.0f} | {per_block:.1f} µs "
           f"| | | |", flush=True)

@@ -34,7 +34,11 @@ def thread_cpu_ns(pid, tid):
 
 
 def process_cpu_ns(pid):
-    return int(open(f"/proc/{pid}/schedstat").read().split()[0])
+    """CPU time of a process's first thread in ns, or None once it has gone."""
+    try:
+        return int(open(f"/proc/{pid}/schedstat").read().split()[0])
+    except OSError:
+        return None
 
 
 def threads(pid):
@@ -42,15 +46,20 @@ def threads(pid):
 
 
 def wineserver_pid():
+    """This prefix's Wine server: the newest one, since one that is shutting
+    down may still be there."""
     prefix = os.environ.get("WINEPREFIX", "").encode()
+    newest = None
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             if open(f"/proc/{pid}/comm").read().startswith("wineserver") and \
                     b"WINEPREFIX=" + prefix + b"\0" in open(f"/proc/{pid}/environ", "rb").read():
-                return int(pid)
+                started = int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[19])
+                if newest is None or started > newest[0]:
+                    newest = (started, int(pid))
         except OSError:
             pass
-    return None
+    return newest[1] if newest else None
 
 
 def f32(x):

@@ -23,7 +23,8 @@ progress() { echo "bench: $*" >&2; }
 
 command -v npm >/dev/null || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null; }
 progress "corpus in $corpus_dir"
-mapfile -t corpus < <(bash bench/fetch_corpus.sh "$corpus_dir")
+bash bench/fetch_corpus.sh "$corpus_dir" > "$out/corpus.list"
+mapfile -t corpus < "$out/corpus.list"
 win_corpus=()
 for f in "${corpus[@]}"; do win_corpus+=("Z:$(echo "$f" | tr / '\\')"); done
 win() { echo "Z:$(realpath "$1" | tr / '\\')"; }
