@@ -5,7 +5,8 @@
 
 namespace frame_report {
 
-std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err) {
+std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err,
+                                            const metric_options& figures) {
     std::vector<loaded> all;
     for (const std::string& path : paths) {
         std::string problem;
@@ -19,7 +20,7 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& path
             for (const std::string& warning : result.data.warnings) err << "frame_report: warning: " << warning << "\n";
             loaded l;
             l.data = std::move(result.data);
-            l.values = compute_metrics(l.data);
+            l.values = compute_metrics(l.data, figures);
             l.metadata = metadata;
             l.path = path;
             const std::string file_name = std::filesystem::path(l.data.source).filename().string();

@@ -24,7 +24,8 @@ struct loaded {
 
 // Every capture in each file (an analyser session may hold several), with its
 // metrics and metadata; prints warnings; nullopt after printing the error.
-std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err);
+std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err,
+                                            const metric_options& figures = {});
 
 bool write_file(const std::string& path, const std::string& content, std::ostream& err);
 

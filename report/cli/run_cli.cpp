@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <optional>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,20 @@ struct options {
     std::string summary_csv;
     std::string plot;
     double outlier_pct = 3.0;
+    metric_options figures;
 };
+
+bool parse_fps_list(const std::string& text, std::vector<double>& out) {
+    out.clear();
+    std::istringstream fields(text);
+    for (std::string field; std::getline(fields, field, ',');) {
+        char* end = nullptr;
+        const double fps = std::strtod(field.c_str(), &end);
+        if (field.empty() || *end != '\0' || !(fps > 0) || !std::isfinite(fps)) return false;
+        out.push_back(fps);
+    }
+    return !out.empty();
+}
 
 // Two single captures: today's side-by-side output, and why there is no verdict.
 std::string single_run_comparison(const loaded& a, const loaded& b, bool as_json) {
@@ -58,9 +74,9 @@ std::string each_capture(const std::vector<loaded>& captures, bool as_json) {
 
 int report(const options& opts, bool comparing, bool runs, std::ostream& out, std::ostream& err) {
     std::optional<std::vector<loaded>> set_a =
-        load_all(comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err);
+        load_all(comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err, opts.figures);
     if (!set_a) return exit_bad_input;
-    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err);
+    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err, opts.figures);
     if (!set_b) return exit_bad_input;
     if (comparing && !opts.sets_split) {  // "compare A B": split the pair
         if (set_a->size() != 2) {
@@ -138,6 +154,10 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
                    "runs: flag a run further than this many percent from the set's median (default 3)")
         ->check(CLI::NonNegativeNumber)
         ->type_name("PCT");
+    // One text, split here: a list option would swallow the capture after it.
+    std::string below_fps;
+    app.add_option("--below-fps", below_fps, "Frame rates for the time-below figures (default 30,60,144)")
+        ->type_name("FPS,...");
     CLI::App* compare = app.add_subcommand(
         "compare", "A B: two captures side by side; A1 A2 A3 -- B1 B2 B3: two sets of runs with a verdict per metric");
     compare->add_option("captures", opts.compare_paths, "A B, or the A set before \"--\" and the B set after it")
@@ -166,6 +186,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         problem = e.what();
     }
     const bool any_subcommand = compare->parsed() || runs->parsed() || exporter->parsed();
+    if (problem.empty() && !below_fps.empty() && !parse_fps_list(below_fps, opts.figures.below_fps))
+        problem = "--below-fps wants frame rates above 0 separated by commas, got \"" + below_fps + "\"";
     if (problem.empty() && any_subcommand && !opts.capture_paths.empty())
         problem = "give captures either alone or after one command, not both";
     if (problem.empty() && !any_subcommand && opts.capture_paths.empty())

@@ -89,7 +89,11 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
         // Two or more frames in one interval: the frame seen did no more work
         // than an ordinary frame, so the interval's length is not its own.
         if (typical <= 0) continue;
-        const double frames_spanned = std::round(intervals[i] / typical);
+        // A frame seen late leaves a short interval after it that gives the
+        // time back; the two together span one frame more, not a missed one.
+        double span = intervals[i];
+        if (i + 1 < n && intervals[i + 1] < 0.5 * typical) span += intervals[i + 1] - typical;
+        const double frames_spanned = std::round(span / typical);
         if (frames_spanned >= 2 && largest_work_ms(row) <= 1.5 * typical)
             h.missed_frames += static_cast<std::size_t>(frames_spanned) - 1;
     }

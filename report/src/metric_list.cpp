@@ -1,6 +1,10 @@
 #include "frame_report/metric_list.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "number_format.h"
 
 namespace frame_report {
 
@@ -18,6 +22,9 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
         {"fps.p0_1", "P0.1 FPS (1000 / P99.9 frame time)", "fps", m.p0_1_fps, 2},
         {"fps.low_1pct_avg", "1% low FPS, average (1000 / mean of times >= P99)", "fps", m.low_1pct_fps, 2},
         {"fps.low_0_1pct_avg", "0.1% low FPS, average (1000 / mean of times >= P99.9)", "fps", m.low_0_1pct_fps, 2},
+        {"fps.low_1pct_integral", "1% low FPS, integral (slowest 1% of the time)", "fps", m.low_1pct_integral_fps, 2},
+        {"fps.low_0_1pct_integral", "0.1% low FPS, integral (slowest 0.1% of the time)", "fps",
+         m.low_0_1pct_integral_fps, 2},
         {"frame_time_ms.mean", "Frame time mean", "ms", m.frame_time_ms.mean, 2},
         {"frame_time_ms.median", "Frame time median", "ms", m.frame_time_ms.median, 2},
         {"frame_time_ms.min", "Frame time min", "ms", m.frame_time_ms.min, 2},
@@ -30,6 +37,18 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
         {"stutter.time_share_pct", "Stutter share of time", "%", m.stutter_time_share_pct, 2},
         {"stutter.window_frames", "Stutter moving-average window", "", count(m.stutter_window), 0},
     };
+    for (const time_below_fps& t : m.time_below) {
+        const std::string fps = fixed(t.fps, t.fps == std::floor(t.fps) ? 0 : 2);
+        std::string key = "fps" + fps;  // a bare number would make the JSON pointer an array index
+        std::replace(key.begin(), key.end(), '.', '_');
+        list.push_back({"time_below_fps." + key + ".seconds", "Time in frames below " + fps + " FPS", "s", t.seconds, 3});
+        list.push_back({"time_below_fps." + key + ".pct", "Share of time below " + fps + " FPS", "%", t.pct, 2});
+    }
+    const frame_to_frame& v = m.variation;
+    list.push_back({"frame_to_frame.mean_abs_diff_ms", "Frame-to-frame change, mean", "ms", v.mean_abs_diff_ms, 2});
+    list.push_back({"frame_to_frame.above_4ms_pct", "Frame-to-frame changes above 4 ms", "%", v.above_4ms_pct, 2});
+    list.push_back({"frame_to_frame.above_8ms_pct", "Frame-to-frame changes above 8 ms", "%", v.above_8ms_pct, 2});
+    list.push_back({"frame_to_frame.above_12ms_pct", "Frame-to-frame changes above 12 ms", "%", v.above_12ms_pct, 2});
     for (std::size_t c = 0; c < component_count; ++c) {
         const std::string name = component_name(static_cast<component>(c));
         const std::string label = component_label(static_cast<component>(c));

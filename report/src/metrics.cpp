@@ -8,6 +8,7 @@
 #include "capture_health.h"
 #include "exact_sum.h"
 #include "statistics.h"
+#include "time_figures.h"
 
 namespace frame_report {
 
@@ -125,7 +126,7 @@ const char* component_label(component c) {
     return labels[static_cast<std::size_t>(c)];
 }
 
-metrics compute_metrics(const capture& cap) {
+metrics compute_metrics(const capture& cap, const metric_options& options) {
     metrics m;
     m.source = cap.source;
     m.frames = cap.rows.size();
@@ -145,6 +146,10 @@ metrics compute_metrics(const capture& cap) {
     m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
     m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
     m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
+    m.low_1pct_integral_fps = integral_low_fps(intervals, 0.01);
+    m.low_0_1pct_integral_fps = integral_low_fps(intervals, 0.001);
+    m.time_below = time_below(intervals, options.below_fps);
+    m.variation = successive_differences(intervals);
 
     m.stutter_window = stutter_window_for(intervals, m.frame_time_ms.mean);
     count_stutters(intervals, m);

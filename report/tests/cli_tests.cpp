@@ -58,6 +58,16 @@ TEST_F(Cli, JsonOptionPrintsJsonOnly) {
     ASSERT_EQ(r.code, 0) << r.err;
     const nlohmann::json doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc.at("metrics").at("intervals"), 10);
+    EXPECT_TRUE(doc.at("metrics").at("time_below_fps").contains("fps144"));
+}
+
+TEST_F(Cli, TimeBelowThresholdsAreAnOption) {
+    const cli_result r = run({"--json", "--below-fps", "50,75.5", hand});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json below = nlohmann::json::parse(r.out).at("metrics").at("time_below_fps");
+    EXPECT_EQ(below.size(), 2u);
+    EXPECT_NEAR(below.at("fps75_50").at("pct").get<double>(), 100.0 * 60 / 140, 1e-9);  // 20 and 40 ms
+    EXPECT_EQ(run({"--below-fps", "0", hand}).code, 2);
 }
 
 TEST_F(Cli, CompareWritesPlotAndSummaryRowsForBoth) {

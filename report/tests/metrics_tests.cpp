@@ -57,6 +57,36 @@ TEST(HandMadeCapture, OneStutterAndItsShareOfTime) {
     EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 40 / 140, 1e-9);
 }
 
+TEST(HandMadeCapture, TimeBelowAndFrameToFrameChange) {
+    const metrics m = hand_made_metrics();
+    ASSERT_EQ(m.time_below.size(), 3u);
+    // 30 fps: only 40 ms is slower; 60 fps: 20 and 40; 144 fps: every interval.
+    EXPECT_NEAR(m.time_below[0].seconds, 0.040, 1e-12);
+    EXPECT_NEAR(m.time_below[0].pct, 100.0 * 40 / 140, 1e-9);
+    EXPECT_NEAR(m.time_below[1].seconds, 0.060, 1e-12);
+    EXPECT_NEAR(m.time_below[2].pct, 100.0, 1e-9);
+    // Changes 0,0,0,30,30,0,10,10,0: 80 / 9; above 4 and 8 ms: 4 of 9; above 12 ms: 2.
+    EXPECT_NEAR(m.variation.mean_abs_diff_ms, 80.0 / 9, 1e-9);
+    EXPECT_NEAR(m.variation.above_4ms_pct, 400.0 / 9, 1e-9);
+    EXPECT_NEAR(m.variation.above_8ms_pct, 400.0 / 9, 1e-9);
+    EXPECT_NEAR(m.variation.above_12ms_pct, 200.0 / 9, 1e-9);
+    EXPECT_NEAR(m.low_1pct_integral_fps, 25.0, 1e-9);
+}
+
+TEST(IntegralLows, TheSlowestShareOfTimeNotOfFrames) {
+    // 10090 ms in all: its slowest 1% (100.9 ms) needs the 100 ms frame and one
+    // of 10 ms; its slowest 0.1% (10.09 ms) lies within the 100 ms frame.
+    std::vector<double> intervals(999, 10.0);
+    intervals.insert(intervals.begin() + 500, 100.0);
+    metric_options options;
+    options.below_fps = {12.5};
+    const metrics m = compute_metrics(testing::capture_from_intervals(intervals), options);
+    EXPECT_NEAR(m.low_1pct_integral_fps, 100.0, 1e-9);
+    EXPECT_NEAR(m.low_0_1pct_integral_fps, 10.0, 1e-9);
+    ASSERT_EQ(m.time_below.size(), 1u);
+    EXPECT_NEAR(m.time_below[0].seconds, 0.1, 1e-12);
+}
+
 TEST(StutterWindow, AMeanBeyondSizeRangeGivesTheWidestWindow) {
     // sqrt(6.7e59) * 10 is far beyond size_t; the conversion must not be left to chance.
     const metrics m = compute_metrics(testing::capture_from_intervals({1e60, 1e60, 1}));

@@ -36,6 +36,23 @@ struct capture_health {
     std::vector<std::string> warnings;
 };
 
+// Time spent in frames slower than one frame rate.
+struct time_below_fps {
+    double fps = 0;
+    double seconds = 0;  // sum of the intervals longer than 1000 / fps ms
+    double pct = 0;      // of all frame time
+};
+
+// How much successive intervals differ.
+struct frame_to_frame {
+    double mean_abs_diff_ms = 0;
+    double above_4ms_pct = 0, above_8ms_pct = 0, above_12ms_pct = 0;  // of successive pairs
+};
+
+struct metric_options {
+    std::vector<double> below_fps = {30, 60, 144};
+};
+
 struct metrics {
     std::string source;
     std::size_t frames = 0;     // kept rows
@@ -47,6 +64,9 @@ struct metrics {
     frame_time_stats frame_time_ms;
     double p1_fps = 0, p0_1_fps = 0;                  // from P99 / P99.9 frame time
     double low_1pct_fps = 0, low_0_1pct_fps = 0;      // averages of the slow tail
+    double low_1pct_integral_fps = 0, low_0_1pct_integral_fps = 0;  // the slowest 1% / 0.1% of the time
+    std::vector<time_below_fps> time_below;
+    frame_to_frame variation;
 
     std::size_t stutter_window = 0;
     std::size_t stutter_count = 0;
@@ -71,7 +91,7 @@ const char* limiter_label(frame_limiter l);  // "game thread", ..., "waiting (fr
 std::vector<frame_limiter> frame_limiters(const capture& cap);
 
 // Expects a capture from load_capture (at least two kept rows).
-metrics compute_metrics(const capture& cap);
+metrics compute_metrics(const capture& cap, const metric_options& options = {});
 
 // A few lines for a quick look: frames, duration, FPS, 1% low, P99, limiters.
 std::string short_summary(const metrics& m);
