@@ -1,9 +1,9 @@
 #include "run_cli.h"
 
-#include <cstring>
-#include <optional>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
