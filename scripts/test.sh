@@ -7,7 +7,8 @@ source scripts/prepare.sh show-build
 status=0
 (cd build && ctest --output-on-failure) || status=1
 
-cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The demo configures the same folder without tests; this run wants them.
+cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release -DFRAME_REPORT_TESTS=ON >/dev/null
 cmake --build build-report-native -j 2
 (cd build-report-native && ctest --output-on-failure) || status=1
 
