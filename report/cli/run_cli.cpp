@@ -1,5 +1,6 @@
 #include "run_cli.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,13 @@ struct options {
     double outlier_pct = 3.0;
     metric_options figures;
 };
+
+bool ends_with_svg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".svg";
+}
 
 bool parse_fps_list(const std::string& text, std::vector<double>& out) {
     out.clear();
@@ -196,6 +204,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         problem = "\"--\" separates the two sets of \"compare\" only";
     if (problem.empty() && opts.sets_split && opts.compare_b_paths.empty())
         problem = "no captures after \"--\" for the B set";
+    if (problem.empty() && !opts.plot.empty() && !ends_with_svg(opts.plot))
+        problem = "--plot writes SVG only; give a file name ending in .svg, not \"" + opts.plot + "\"";
     if (problem.empty() && exporter->parsed() && (opts.json || !opts.plot.empty() || !opts.summary_csv.empty()))
         problem = "export takes --format and --preamble only";
     if (!problem.empty()) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,28 @@ std::string escape_xml(const std::string& text) {
     return out;
 }
 
-int tick_decimals(double range) { return range < 1 ? 3 : range < 10 ? 2 : 1; }
+// Ticks at 1, 2 or 5 times a power of ten, about five across the range.
+std::vector<double> round_ticks(double low, double high) {
+    const double rough = (high - low) / 5.0;
+    if (!(rough > 0) || !std::isfinite(rough)) return {low};
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * magnitude >= rough) {
+            step = m * magnitude;
+            break;
+        }
+    std::vector<double> ticks;
+    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1) ticks.push_back(k * step);
+    return ticks;
+}
+
+// Shortest text for a round tick: "5", "0.25", "1200".
+std::string tick_text(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(value) < 1e-12 ? 0.0 : value);
+    return buffer;
+}
 
 std::string open_panel(const std::string& id, const std::string& title, const std::string& x_label,
                        const std::string& y_label, const panel& p) {
@@ -68,14 +90,19 @@ std::string open_panel(const std::string& id, const std::string& title, const st
         << escape_xml(title) << "</text>\n";
     svg << "<rect class=\"plot-area\" x=\"" << area_left << "\" y=\"" << fixed(p.area_top(), 2) << "\" width=\""
         << area_width << "\" height=\"" << area_height << "\" fill=\"none\" stroke=\"#888\"/>\n";
-    for (int i = 0; i <= 4; ++i) {
-        const double x = p.x_min + (p.x_max - p.x_min) * i / 4.0;
-        const double y = p.y_min + (p.y_max - p.y_min) * i / 4.0;
+    for (double x : round_ticks(p.x_min, p.x_max)) {
+        svg << "<line class=\"grid\" x1=\"" << fixed(p.px(x), 2) << "\" x2=\"" << fixed(p.px(x), 2) << "\" y1=\""
+            << fixed(p.area_top(), 2) << "\" y2=\"" << fixed(p.area_top() + area_height, 2)
+            << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
         svg << "<text class=\"x-tick\" x=\"" << fixed(p.px(x), 2) << "\" y=\""
             << fixed(p.area_top() + area_height + 16, 2) << "\" font-size=\"11\" text-anchor=\"middle\">"
-            << fixed(x, tick_decimals(p.x_max - p.x_min)) << "</text>\n";
+            << tick_text(x) << "</text>\n";
+    }
+    for (double y : round_ticks(p.y_min, p.y_max)) {
+        svg << "<line class=\"grid\" x1=\"" << area_left << "\" x2=\"" << area_left + area_width << "\" y1=\""
+            << fixed(p.py(y), 2) << "\" y2=\"" << fixed(p.py(y), 2) << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
         svg << "<text class=\"y-tick\" x=\"" << area_left - 6 << "\" y=\"" << fixed(p.py(y) + 4, 2)
-            << "\" font-size=\"11\" text-anchor=\"end\">" << fixed(y, tick_decimals(p.y_max - p.y_min)) << "</text>\n";
+            << "\" font-size=\"11\" text-anchor=\"end\">" << tick_text(y) << "</text>\n";
     }
     svg << "<text x=\"" << area_left + area_width / 2 << "\" y=\"" << fixed(p.area_top() + area_height + 36, 2)
         << "\" font-size=\"12\" text-anchor=\"middle\">" << escape_xml(x_label) << "</text>\n";
@@ -97,19 +124,56 @@ std::string legend(const std::vector<series>& lines, const panel& p) {
     return svg.str();
 }
 
+// Long series become a per-pixel envelope: each pixel column keeps its lowest
+// and highest value, in the order they came, so every spike stays visible and
+// a full ring stays small.
+std::vector<point> pixel_envelope(const std::vector<point>& points, const panel& p) {
+    if (points.size() <= static_cast<std::size_t>(2 * area_width)) return points;
+    std::vector<point> out;
+    std::size_t i = 0;
+    while (i < points.size()) {
+        const long column = std::lround(p.px(points[i].x));
+        std::size_t low = i, high = i, j = i;
+        for (; j < points.size() && std::lround(p.px(points[j].x)) == column; ++j) {
+            if (points[j].y < points[low].y) low = j;
+            if (points[j].y > points[high].y) high = j;
+        }
+        out.push_back(points[std::min(low, high)]);
+        if (low != high) out.push_back(points[std::max(low, high)]);
+        i = j;
+    }
+    return out;
+}
+
 std::string polyline(const series& s, const panel& p) {
+    const std::vector<point> drawn = pixel_envelope(s.points, p);
     std::ostringstream svg;
     svg << "<polyline class=\"series\" data-series=\"" << escape_xml(s.name) << "\" data-points=\""
-        << s.points.size() << "\" fill=\"none\" stroke=\"" << s.color << "\" stroke-width=\"1\" points=\"";
-    for (std::size_t i = 0; i < s.points.size(); ++i)
-        svg << (i ? " " : "") << fixed(p.px(s.points[i].x), 2) << ',' << fixed(p.py(s.points[i].y), 2);
+        << s.points.size() << "\" data-drawn=\"" << drawn.size() << "\" fill=\"none\" stroke=\"" << s.color
+        << "\" stroke-width=\"1\" points=\"";
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        svg << (i ? " " : "") << fixed(p.px(drawn[i].x), 2) << ',' << fixed(p.py(std::min(drawn[i].y, p.y_max)), 2);
     svg << "\"/>\n";
+    return svg.str();
+}
+
+// A dashed level line across the panel, labelled at its right end.
+std::string marker_line(const std::string& name, double value, const std::string& color, const panel& p) {
+    if (!std::isfinite(value) || value > p.y_max || value < p.y_min) return {};
+    std::ostringstream svg;
+    svg << "<line class=\"marker\" data-marker=\"" << name << "\" data-value=\"" << fixed(value, 4) << "\" x1=\""
+        << area_left << "\" x2=\"" << area_left + area_width << "\" y1=\"" << fixed(p.py(value), 2) << "\" y2=\""
+        << fixed(p.py(value), 2) << "\" stroke=\"" << color << "\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"/>\n";
+    svg << "<text x=\"" << area_left + area_width - 4 << "\" y=\"" << fixed(p.py(value) - 3, 2)
+        << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << color << "\">" << name << " " << fixed(value, 2)
+        << " ms</text>\n";
     return svg.str();
 }
 
 // Both axes start at zero and end at the largest value drawn.
 std::string line_panel(const std::string& id, const std::string& title, const std::string& x_label,
-                       const std::string& y_label, std::vector<series> lines, panel p) {
+                       const std::string& y_label, std::vector<series> lines, panel p,
+                       const std::vector<std::pair<std::string, double>>& markers = {}) {
     p.x_min = 0, p.x_max = 0, p.y_min = 0, p.y_max = 0;
     for (const series& s : lines)
         for (const point& pt : s.points) {
@@ -121,14 +185,23 @@ std::string line_panel(const std::string& id, const std::string& title, const st
     std::string svg = open_panel(id, title, x_label, y_label, p);
     // Drawn last to first so the first series (the frame interval, or A) is on top.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
+    const char* const marker_colors[] = {"#111111", "#b03030"};
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        svg += marker_line(markers[i].first, markers[i].second, marker_colors[i % 2], p);
     return svg + legend(lines, p) + "</g>\n";
 }
 
 const char* const capture_colors[] = {"#1f5fbf", "#d2572a"};
 
+// Titles name the file, not where it lies on the machine that made the plot.
+std::string file_name(const std::string& source) {
+    const std::size_t slash = source.find_last_of("/\\");
+    return slash == std::string::npos ? source : source.substr(slash + 1);
+}
+
 std::string label_for(const std::vector<const capture*>& captures, std::size_t i) {
     if (captures.size() == 1) return "frame";
-    return std::string(i == 0 ? "A: " : "B: ") + captures[i]->source;
+    return std::string(i == 0 ? "A: " : "B: ") + file_name(captures[i]->source);
 }
 
 std::vector<series> frame_time_lines(const std::vector<const capture*>& captures) {
@@ -233,10 +306,16 @@ std::string svg_plot(const std::vector<const capture*>& captures) {
     if (captures.empty()) return svg.str() + "</svg>\n";
 
     std::string title = "Frame time over the capture";
-    if (captures.size() == 1) title += ": " + captures.front()->source;
+    if (captures.size() == 1) title += ": " + file_name(captures.front()->source);
     panel p;
     p.top = 0;
-    svg << line_panel("frame-time", title, "time since first frame (s)", "ms", frame_time_lines(captures), p);
+    std::vector<std::pair<std::string, double>> markers;
+    if (captures.size() == 1) {
+        const std::vector<double> intervals = captures.front()->frame_intervals_ms();
+        markers = {{"average", mean_of(intervals)}, {"P99", percentile_sorted(sorted_copy(intervals), 99)}};
+    }
+    svg << line_panel("frame-time", title, "time since first frame (s)", "ms", frame_time_lines(captures), p,
+                      markers);
     p.top = panel_height;
     svg << histogram_panel(captures, p);
     p.top = panel_height * 2;
