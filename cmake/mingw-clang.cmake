@@ -33,6 +33,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Tests run under Wine.
-find_program(WINE_PROGRAM wine REQUIRED)
+# Tests run under Wine, through the project's launcher for 64-bit programs.
+# Tests that start Windows programs themselves find it first on PATH.
+get_filename_component(WINE_BIN_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-bin ABSOLUTE)
+set(WINE_PROGRAM ${WINE_BIN_DIR}/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})

@@ -8,5 +8,4 @@ cd "$(dirname "$0")/.."
 source scripts/prepare.sh show-build
 status=0
 python3 faults/fault_suite.py --build build --out FAULTS.md "$@" || status=1
-wineserver -k 2>/dev/null || true
 exit $status

@@ -12,5 +12,4 @@ cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release -DFRAME_REPORT
 cmake --build build-report-native -j 2
 (cd build-report-native && ctest --output-on-failure) || status=1
 
-wineserver -k 2>/dev/null || true
 exit $status
