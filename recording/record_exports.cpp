@@ -81,7 +81,12 @@ extern "C" DWORD WINAPI pellvar_frame_times_record(LPVOID) {
         return 0;
     }
     record_ring = static_cast<ring_entry*>(ring);
-    HANDLE thread = CreateThread(nullptr, 0, record_thread, nullptr, 0, nullptr);
+    // The recorder runs until the process ends: pin the module first, so that
+    // no FreeLibrary by anyone can unmap the code it runs.
+    HMODULE self = nullptr;
+    const BOOL pinned = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                           reinterpret_cast<LPCWSTR>(&record_thread), &self);
+    HANDLE thread = pinned ? CreateThread(nullptr, 0, record_thread, nullptr, 0, nullptr) : nullptr;
     if (!thread) {
         record_ring = nullptr;
         VirtualFree(ring, 0, MEM_RELEASE);

@@ -162,7 +162,7 @@ stop_reason wait_delay(double seconds, HANDLE game) {
 
 int run_capture(const target_options& target, const capture_options& options) {
     install_ctrl_c_handler();
-    target_session session(target);
+    target_session session(target, true);
     const DWORD pid = session.process().pid();
     HANDLE game_handle = OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (!game_handle) throw ctl_error(with_system_error("cannot watch process " + std::to_string(pid), GetLastError()));

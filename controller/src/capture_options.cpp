@@ -1,14 +1,13 @@
 #include "capture_options.h"
 
 #include "capture_stop.h"
+#include "option_checks.h"
 
 void add_capture_options(CLI::App& command, capture_options& options) {
-    auto* seconds = command.add_option("--seconds", options.seconds,
-                                       "how long to capture; 0: until Ctrl+C, the game's exit or the hotkey "
-                                       "(default: 3, with --hotkey 0)")
-                        ->check(CLI::Range(0.0, 31.0 * 86400.0));
-    command.add_option("--delay", options.delay_s, "seconds to wait before each capture starts")
-        ->check(CLI::Range(0.0, 86400.0));
+    auto* seconds = add_number_option(command, "--seconds", options.seconds, 0, 31 * 86400,
+                                      "how long to capture; 0: until Ctrl+C, the game's exit or the hotkey "
+                                      "(with --hotkey the default is 0)");
+    add_number_option(command, "--delay", options.delay_s, 0, 86400, "seconds to wait before each capture starts");
     command.add_option("--output", options.output,
                        "folder for <exe name>_<YYYY-MM-DD_HH-MM-SS>.csv (default: the current folder), "
                        "or the capture's own FILE.csv");

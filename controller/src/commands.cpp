@@ -8,6 +8,7 @@
 #include "ctl_error.h"
 #include "output_files.h"
 #include "process_lookup.h"
+#include "progress_line.h"
 #include "remote_process.h"
 #include "ring_dump.h"
 #include "target_lock.h"
@@ -22,7 +23,8 @@ std::wstring record_path(const dll_image& dll) { return dll.folder + L"frame_rec
 }  // namespace
 
 int run_single_call(const target_options& target, dll_export which) {
-    target_session session(target);
+    const bool reads_files = which == dll_export::flush || which == dll_export::record_dump;
+    target_session session(target, !reads_files);
     const std::string pid = std::to_string(session.process().pid());
     // Output files are read under the lock, before another controller can rewrite them.
     auto lock = session.lock();
@@ -39,7 +41,11 @@ int run_single_call(const target_options& target, dll_export which) {
             const std::wstring path = summary_path(session.dll());
             remove_output_file(path);
             session.call(which);
-            std::printf("%s: %s\n", narrow(path).c_str(), read_first_line(path).c_str());
+            const std::string line = read_first_line(path);
+            std::printf("%s: %s\n", narrow(path).c_str(), line.c_str());
+            // "ok 0 ..." is a period without samples, not a failure.
+            const summary_result result = parse_summary_line(line);
+            if (!result.ok && result.values.size() != 6) throw ctl_error("the DLL reports: " + result.error);
             break;
         }
         case dll_export::record_dump: {
@@ -54,7 +60,7 @@ int run_single_call(const target_options& target, dll_export which) {
 }
 
 int run_measure(const target_options& target, const measure_options& options) {
-    target_session session(target);
+    target_session session(target, true);
     const std::wstring path = summary_path(session.dll());
     const long samples = std::max(1L, std::lround(options.rate_hz * options.seconds));
     std::string line;
@@ -63,19 +69,17 @@ int run_measure(const target_options& target, const measure_options& options) {
         auto lock = session.lock();
         session.call(dll_export::flush);  // drops sums that earlier single samples left
         const ULONGLONG start = GetTickCount64();
-        try {
+        {
+            progress_line progress;
             for (long i = 0; i < samples; ++i) {
                 const ULONGLONG due = start + static_cast<ULONGLONG>(std::llround(i * 1000.0 / options.rate_hz));
                 const ULONGLONG now = GetTickCount64();
                 if (due > now) Sleep(static_cast<DWORD>(due - now));
                 session.call(dll_export::sample);
-                std::fprintf(stderr, "\rmeasure: sample %ld / %ld", i + 1, samples);
+                progress.show("measure: sample " + std::to_string(i + 1) + " / " + std::to_string(samples));
             }
-        } catch (const ctl_error&) {
-            std::fprintf(stderr, "\n");  // the reason goes on a line of its own
-            throw;
+            progress.finish();
         }
-        std::fprintf(stderr, "\n");
         remove_output_file(path);
         session.call(dll_export::flush);
         line = read_first_line(path);

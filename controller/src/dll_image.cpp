@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "ctl_error.h"
 #include "text_convert.h"
 
@@ -12,6 +14,11 @@ const wchar_t* const dll_file_name = L"pellvar_frame_times.dll";
 bool is_file(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring absolute(const std::wstring& path) {
@@ -39,6 +46,29 @@ std::wstring default_dll_path() {
     throw ctl_error("no " + narrow(dll_file_name) + " beside this program or in its parent folder; name one with --dll");
 }
 
+// The DLL names its own file and its output files with the ANSI API, in
+// 260-byte buffers: a folder it cannot spell that way would inject and then
+// fail, or write to another place.
+void refuse_paths_the_dll_cannot_form(const dll_image& image) {
+    const std::string shown = narrow(image.path);
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, image.path.c_str(), -1, nullptr, 0, nullptr,
+                                         &lossy);
+    if (size == 0 || lossy)
+        throw ctl_error("the DLL's path '" + shown +
+                        "' has characters outside this system's ANSI code page, in which the DLL names its files; "
+                        "put the DLL in a folder whose name has none");
+    constexpr size_t dll_path_limit = 260;  // the DLL's buffers, the closing NUL included
+    const size_t folder_bytes = static_cast<size_t>(WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, image.folder.c_str(), static_cast<int>(image.folder.size()), nullptr, 0,
+        nullptr, nullptr));
+    const size_t longest_output = std::strlen("frame_record.csv");
+    if (static_cast<size_t>(size) > dll_path_limit || folder_bytes + longest_output + 1 > dll_path_limit)
+        throw ctl_error("the DLL's path '" + shown + "' is too long for the DLL, which names its files in " +
+                        std::to_string(dll_path_limit) + "-byte buffers (its folder may have at most " +
+                        std::to_string(dll_path_limit - 1 - longest_output) + " characters); use a shorter folder");
+}
+
 }  // namespace
 
 const char* export_name(dll_export which) {
@@ -56,13 +86,18 @@ dll_image open_dll_image(const std::string& requested) {
     image.path = requested.empty() ? default_dll_path() : absolute(widen(requested));
     image.folder = folder_of(image.path);
     const std::string shown = narrow(image.path);
+    if (is_folder(image.path))
+        throw ctl_error("'" + shown + "' is a folder; --dll takes the DLL file itself, e.g. '" + shown + (shown.back() == '\\' ? "" : "\\") +
+                        narrow(dll_file_name) + "'");
     if (!is_file(image.path)) throw ctl_error("the DLL '" + shown + "' does not exist");
+
+    refuse_paths_the_dll_cannot_form(image);
 
     // Mapped only to read the export table: no DllMain, no imports resolved.
     HMODULE local = LoadLibraryExW(image.path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (!local)
         throw ctl_error(with_system_error("'" + shown + "' is not a 64-bit DLL that this program can read",
-                                          GetLastError()));
+                                          GetLastError(), "'" + shown + "'"));
     std::string missing;
     for (int i = 0; i < 4; ++i) {
         const char* name = export_name(static_cast<dll_export>(i));

@@ -1,38 +1,53 @@
 // frame_times_ctl: loads the frame_times DLL into a running game and drives it.
+// Exit status: 0 success, 1 failure, 2 a command line it cannot use.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <functional>
 
 #include "capture_options.h"
 #include "commands.h"
 #include "ctl_error.h"
+#include "option_checks.h"
 
 namespace {
 
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+
+void print_error(const std::string& text) { std::fprintf(stderr, "frame_times_ctl: %s\n", text.c_str()); }
+
 // Every command names its target the same way.
 void add_target_options(CLI::App& command, target_options& target) {
-    auto* pid = command.add_option("--pid", target.pid, "target process id")->check(CLI::PositiveNumber);
-    auto* name = command.add_option("--name", target.name, "target executable name, e.g. game.exe")->excludes(pid);
-    pid->excludes(name);
+    add_pid_option(command, target.pid, "target process id");
+    command.add_option("--name", target.name, "target executable name, e.g. game.exe");
     command.add_option("--dll", target.dll,
                        "the frame_times DLL (default: pellvar_frame_times.dll beside this program, "
                        "else in its parent folder)");
-    command.add_option("--timeout", target.call_timeout_s, "seconds to wait for each call into the target")
-        ->check(CLI::Range(0.1, 3600.0));
-    command.add_option("--lock-timeout", target.lock_timeout_s,
-                       "seconds to wait while another controller works on the same target")
-        ->check(CLI::Range(0.0, 86400.0));
+    add_number_option(command, "--timeout", target.call_timeout_s, 0.1, 3600,
+                      "seconds to wait for each call into the target");
+    add_number_option(command, "--lock-timeout", target.lock_timeout_s, 0, 86400,
+                      "seconds to wait while another controller works on the same target");
+}
+
+// The target is named once: by --pid or by --name.
+void check_target(const CLI::App& command, const target_options& target) {
+    const bool by_pid = command.count("--pid") > 0, by_name = command.count("--name") > 0;
+    if (by_pid && by_name) throw CLI::ValidationError("--pid and --name", "give one of them, not both");
+    if (!by_pid && !by_name) throw CLI::ValidationError("--pid or --name", "name the game with one of them");
+    if (by_name && target.name.empty()) throw CLI::ValidationError("--name", "needs a value");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Loads the frame_times DLL into a running 64-bit game and drives it."};
+    CLI::App app{"Loads the frame_times DLL into a running 64-bit game and drives it.", "frame_times_ctl"};
     app.require_subcommand(1);
     target_options target;
     measure_options measure;
     capture_options capture;
     std::function<int()> run;
+    const CLI::App* chosen = nullptr;
 
     struct single {
         const char* name;
@@ -49,21 +64,30 @@ int main(int argc, char** argv) {
         CLI::App* command = app.add_subcommand(s.name, s.help);
         add_target_options(*command, target);
         const dll_export which = s.which;
-        command->callback([&, which] { run = [&, which] { return run_single_call(target, which); }; });
+        command->callback([&, which, command] {
+            chosen = command;
+            run = [&, which] { return run_single_call(target, which); };
+        });
     }
 
     CLI::App* measure_command =
         app.add_subcommand("measure", "sample at a steady rate for a while, flush, and print the six averages");
     add_target_options(*measure_command, target);
-    measure_command->add_option("--rate", measure.rate_hz, "samples per second")->check(CLI::Range(0.1, 1000.0));
-    measure_command->add_option("--seconds", measure.seconds, "how long to sample")->check(CLI::Range(0.1, 86400.0));
-    measure_command->callback([&] { run = [&] { return run_measure(target, measure); }; });
+    add_number_option(*measure_command, "--rate", measure.rate_hz, 0.1, 1000, "samples per second");
+    add_number_option(*measure_command, "--seconds", measure.seconds, 0.1, 86400, "how long to sample");
+    measure_command->callback([&] {
+        chosen = measure_command;
+        run = [&] { return run_measure(target, measure); };
+    });
 
     CLI::App* capture_command = app.add_subcommand(
         "capture", "capture every frame the game shows from now on into a new CSV file with a .json beside it");
     add_target_options(*capture_command, target);
     add_capture_options(*capture_command, capture);
-    capture_command->callback([&] { run = [&] { return run_capture(target, capture); }; });
+    capture_command->callback([&] {
+        chosen = capture_command;
+        run = [&] { return run_capture(target, capture); };
+    });
 
     CLI::App* watch_command = app.add_subcommand(
         "watch", "once a second until Ctrl+C: FPS, frame time (average, worst), game, draw and GPU times, and what "
@@ -76,20 +100,30 @@ int main(int argc, char** argv) {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({})) known = known || command->get_name() == argv[1];
         if (!known) {
-            std::fprintf(stderr, "frame_times_ctl: unknown command '%s' (try --help)\n", argv[1]);
-            return 2;
+            print_error(std::string("unknown command '") + argv[1] + "' (try --help)");
+            return exit_usage;
         }
     }
     try {
         app.parse(argc, argv);
-        if (target.pid == 0 && target.name.empty()) throw CLI::RequiredError("--pid or --name");
-    } catch (const CLI::ParseError& e) {
+        check_target(*chosen, target);
+    } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_name() == "RequiredError" && app.get_subcommands().empty())
+            print_error("name a command: sample, flush, record, dump, measure or capture (try --help)");
+        else
+            print_error(usage_error_text(e));
+        return exit_usage;
     }
     try {
-        return run();
+        return run() == 0 ? 0 : exit_failure;
     } catch (const ctl_error& e) {
-        std::fprintf(stderr, "frame_times_ctl: %s\n", e.what());
-        return 1;
+        print_error(e.what());
+    } catch (const std::exception& e) {
+        print_error(std::string("unexpected failure: ") + e.what());
     }
+    return exit_failure;
 }

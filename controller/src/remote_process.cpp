@@ -2,12 +2,16 @@
 
 #include <tlhelp32.h>
 
+#include <cmath>
+
 #include "ctl_error.h"
+#include "pending_calls.h"
 #include "text_convert.h"
 
 namespace {
 
-// Memory in the target that is released on every path out of the caller.
+// Memory in the target, released when the caller is done with it unless it
+// was left there for a remote thread that may still read it.
 class remote_buffer {
 public:
     remote_buffer(HANDLE process, const void* data, size_t size) : process_(process) {
@@ -20,7 +24,10 @@ public:
             throw ctl_error(with_system_error("cannot write the DLL path into the target", code));
         }
     }
-    ~remote_buffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+    ~remote_buffer() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    }
+    void leave() { address_ = nullptr; }
     remote_buffer(const remote_buffer&) = delete;
     remote_buffer& operator=(const remote_buffer&) = delete;
     std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(address_); }
@@ -64,7 +71,7 @@ std::wstring file_name_of(const std::wstring& path) {
 
 remote_process::remote_process(DWORD pid) : pid_(pid) {
     const DWORD rights = PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
-                         PROCESS_VM_WRITE | PROCESS_VM_READ | SYNCHRONIZE;
+                         PROCESS_VM_WRITE | PROCESS_VM_READ | PROCESS_DUP_HANDLE | SYNCHRONIZE;
     handle_ = OpenProcess(rights, FALSE, pid);
     if (!handle_) {
         const DWORD code = GetLastError();
@@ -89,6 +96,22 @@ remote_process::remote_process(DWORD pid) : pid_(pid) {
 
 remote_process::~remote_process() {
     if (handle_) CloseHandle(handle_);
+}
+
+bool remote_process::read(std::uintptr_t address, void* out, size_t size) const {
+    SIZE_T done = 0;
+    return ReadProcessMemory(handle_, reinterpret_cast<const void*>(address), out, size, &done) && done == size;
+}
+
+std::uintptr_t remote_process::main_image_base() const {
+    // The first module of a snapshot is the process's executable.
+    std::optional<std::uintptr_t> base;
+    for_each_module(pid_, [&](const module_entry& m) {
+        base = m.base;
+        return true;
+    });
+    if (!base) throw ctl_error("cannot find the executable of process " + std::to_string(pid_));
+    return *base;
 }
 
 bool remote_process::has_exited() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
@@ -125,17 +148,24 @@ std::uintptr_t remote_process::remote_load_library_address() const {
     return *remote_owner + (local - reinterpret_cast<std::uintptr_t>(owner));
 }
 
-std::uintptr_t remote_process::ensure_loaded(const dll_image& dll, DWORD timeout_ms) {
+std::uintptr_t remote_process::ensure_loaded(const dll_image& dll, double timeout_s) {
     if (auto base = module_base(dll.path)) return *base;
     const std::wstring& path = dll.path;
     remote_buffer remote_path(handle_, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    run_thread(remote_load_library_address(), remote_path.address(), timeout_ms, "LoadLibraryW");
+    try {
+        run_thread(remote_load_library_address(), remote_path.address(), timeout_s, "LoadLibraryW");
+    } catch (const call_timed_out& e) {
+        // The loader may still read the path: it stays in the game.
+        remote_path.leave();
+        throw call_timed_out(std::string(e.what()) + " (the DLL's path stays in the game's memory for it)");
+    }
     if (auto base = module_base(dll.path)) return *base;
     throw ctl_error("process " + std::to_string(pid_) + " could not load '" + narrow(path) + "'");
 }
 
-void remote_process::run_thread(std::uintptr_t address, std::uintptr_t argument, DWORD timeout_ms,
+void remote_process::run_thread(std::uintptr_t address, std::uintptr_t argument, double timeout_s,
                                 const std::string& what) {
+    const DWORD timeout_ms = static_cast<DWORD>(std::llround(timeout_s * 1000.0));
     const std::string target = "process " + std::to_string(pid_);
     if (has_exited()) throw ctl_error(target + " exited before " + what + " could run");
     HANDLE thread = CreateRemoteThread(handle_, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(address),
@@ -147,10 +177,17 @@ void remote_process::run_thread(std::uintptr_t address, std::uintptr_t argument,
     }
     HANDLE waits[2] = {thread, handle_};
     const DWORD result = WaitForMultipleObjects(2, waits, FALSE, timeout_ms);
+    const DWORD wait_error = GetLastError();
+    if (result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1) {
+        CloseHandle(thread);
+        if (result == WAIT_OBJECT_0) return;
+        throw ctl_error(target + " exited during " + what);
+    }
+    remember_pending_call(handle_, pid_, thread, what);
     CloseHandle(thread);
-    if (result == WAIT_OBJECT_0) return;
-    if (result == WAIT_OBJECT_0 + 1) throw ctl_error(target + " exited during " + what);
+    const std::string still = "; it may still complete in the game, and other controllers wait for it to end";
     if (result == WAIT_TIMEOUT)
-        throw ctl_error(what + " in " + target + " did not finish within " + std::to_string(timeout_ms) + " ms");
-    throw ctl_error(with_system_error("cannot wait for " + what + " in " + target, GetLastError()));
+        throw call_timed_out(what + " in " + target + " did not finish within " + number_text(timeout_s) + " s" +
+                             still);
+    throw call_timed_out(with_system_error("cannot wait for " + what + " in " + target, wait_error) + still);
 }

@@ -1,11 +1,14 @@
 #include "target_lock.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "ctl_error.h"
+#include "text_convert.h"
 
-target_lock::target_lock(DWORD pid, DWORD timeout_ms) {
+target_lock::target_lock(DWORD pid, double timeout_s) {
+    const DWORD timeout_ms = static_cast<DWORD>(std::llround(timeout_s * 1000.0));
     const std::string name = "Local\\pellvar_frame_times_ctl_" + std::to_string(pid);
     mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
     if (!mutex_) throw ctl_error(with_system_error("cannot create the lock " + name, GetLastError()));
@@ -20,7 +23,7 @@ target_lock::target_lock(DWORD pid, DWORD timeout_ms) {
     mutex_ = nullptr;
     if (result == WAIT_TIMEOUT)
         throw ctl_error("another frame_times_ctl kept process " + std::to_string(pid) + " busy for longer than " +
-                        std::to_string(timeout_ms / 1000) + " s");
+                        number_text(timeout_s) + " s");
     throw ctl_error(with_system_error("cannot take the lock " + name, GetLastError()));
 }
 

@@ -5,8 +5,8 @@
 
 class target_lock {
 public:
-    // Waits up to timeout_ms for other controllers; throws ctl_error after that.
-    target_lock(DWORD pid, DWORD timeout_ms);
+    // Waits up to timeout_s for other controllers; throws ctl_error after that.
+    target_lock(DWORD pid, double timeout_s);
     ~target_lock();
     target_lock(const target_lock&) = delete;
     target_lock& operator=(const target_lock&) = delete;

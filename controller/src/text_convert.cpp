@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cwctype>
 
 #include "ctl_error.h"
@@ -29,15 +31,51 @@ std::wstring lowercase(std::wstring text) {
     return text;
 }
 
-std::string with_system_error(const std::string& text, unsigned long code) {
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+namespace {
+
+// Some system messages hold placeholders ("%1") for the caller's subject.
+std::string fill_placeholders(std::string message, const std::string& subject) {
+    for (size_t at; (at = message.find('%')) != std::string::npos;) {
+        size_t end = at + 1;
+        while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+        if (end == at + 1) {
+            message.erase(at, 1);
+            continue;
+        }
+        message.replace(at, end - at, subject);
+    }
+    if (subject.empty()) {
+        // "Bad EXE format for ." without its subject: drop the dangling word.
+        for (size_t at; (at = message.find("  ")) != std::string::npos;) message.erase(at, 1);
+        for (const char* dangling : {" for .", " for ,"})
+            for (size_t at; (at = message.find(dangling)) != std::string::npos;) message.erase(at, 4);
+        for (const char* loose : {" .", " ,"})
+            for (size_t at; (at = message.find(loose)) != std::string::npos;) message.erase(at, 1);
+        while (!message.empty() && message.front() == ' ') message.erase(0, 1);
+    }
+    return message;
+}
+
+}  // namespace
+
+std::string with_system_error(const std::string& text, unsigned long code, const std::string& subject) {
     char* message = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     std::string detail = message ? message : "";
     if (message) LocalFree(message);
+    for (char& c : detail)
+        if (c == '\r' || c == '\n') c = ' ';
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
         detail.pop_back();
     std::string out = text + " (Windows error " + std::to_string(code);
+    detail = fill_placeholders(detail, subject);
     if (!detail.empty()) out += ": " + detail;
     return out + ")";
 }

@@ -5,3 +5,6 @@
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);
 std::wstring lowercase(std::wstring text);
+
+// A number as a user would write it: 0.5, 3, 86400.
+std::string number_text(double value);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -43,16 +45,29 @@ std::vector<std::string> printed_averages(const std::string& out) {
 // The count in measure's first line, "N samples averaged (...)".
 std::string printed_count(const std::string& out) { return out.substr(0, out.find(' ')); }
 
-bool has_module(DWORD pid, const std::string& file_name) {
+// The module's base in `pid`, 0 when it is not loaded.
+std::uintptr_t module_base(DWORD pid, const std::string& file_name) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
     MODULEENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    bool found = false;
-    for (BOOL more = Module32First(snapshot, &entry); more && !found; more = Module32Next(snapshot, &entry))
-        found = _stricmp(entry.szModule, file_name.c_str()) == 0;
+    std::uintptr_t base = 0;
+    for (BOOL more = Module32First(snapshot, &entry); more && !base; more = Module32Next(snapshot, &entry))
+        if (_stricmp(entry.szModule, file_name.c_str()) == 0) base = reinterpret_cast<std::uintptr_t>(entry.modBaseAddr);
     CloseHandle(snapshot);
-    return found;
+    return base;
+}
+
+bool has_module(DWORD pid, const std::string& file_name) { return module_base(pid, file_name) != 0; }
+
+// Waits up to `timeout_ms` for `condition`.
+template <typename Condition>
+bool eventually(Condition condition, DWORD timeout_ms = 30000) {
+    for (const ULONGLONG end = GetTickCount64() + timeout_ms; !condition();) {
+        if (GetTickCount64() > end) return false;
+        Sleep(50);
+    }
+    return true;
 }
 
 // A temp folder with the DLL in it and, once started, the game.
@@ -64,6 +79,7 @@ protected:
         Sleep(500);  // let the game reach its frame loop
     }
     std::string target() const { return "--pid " + std::to_string(game->pid()) + " --dll \"" + dll + "\""; }
+    bool game_running() const { return WaitForSingleObject(game->handle(), 0) == WAIT_TIMEOUT; }
 
     temp_folder folder;
     std::string dll = folder.copy_in(FRAME_TIMES_DLL, "pellvar_frame_times.dll");
@@ -134,24 +150,69 @@ TEST_F(ctl_test, BadInputGetsAClearMessageAndTouchesNothing) {
         {"measure --pid 4000000 --dll \"" + dll + "\"", "no such process"},
         {"sample --name no_game_has_this_name.exe --dll \"" + dll + "\"", "no process is named"},
         {"sample " + pid + " --dll \"" + folder.file("missing.dll") + "\"", "does not exist"},
+        {"sample " + pid + " --dll \"" + folder.path() + "\"", "is a folder"},
         {"sample " + pid + " --dll \"" + text_file + "\"", "is not a 64-bit DLL"},
         {"record " + pid + " --dll \"" + other + "\"", "lacks pellvar_frame_times_sample"},
-        {"measure " + pid + " --rate 0", "--rate"},
-        {"capture " + pid + " --seconds soon", "--seconds"},
-        {"measure " + pid + " --timeout -1", "--timeout"},
-        {"sample " + pid + " --name other.exe", "--name"},
-        {"flush --dll \"" + dll + "\"", "--pid or --name"},
-        {"inject " + pid, "unknown command 'inject'"},
-        {"", "subcommand"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ctl_result r = run_controller(c.arguments, folder);
-        EXPECT_NE(r.exit_code, 0u);
+        EXPECT_EQ(r.exit_code, 1u);
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("frame_times_ctl: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("%1"), std::string::npos) << r.err;
     }
     for (const char* module : {"pellvar_frame_times.dll", "not_frame_times.dll", "text.dll"})
         EXPECT_FALSE(has_module(game->pid(), module)) << module;
+}
+
+// Command lines refused before anything runs: one line, the prefix, exit 2.
+TEST_F(ctl_test, ACommandLineItCannotUseIsOneLineAndExitStatus2) {
+    const std::string pid = "--pid 1234";
+    struct bad_case {
+        std::string arguments, message;
+    };
+    const bad_case cases[] = {
+        {"capture " + pid + " --seconds nan", "--seconds: expects a number from 0 to 86400, not 'nan'"},
+        {"measure " + pid + " --seconds inf", "--seconds: expects a number from 0.1 to 86400, not 'inf'"},
+        {"measure " + pid + " --rate nan", "--rate"},
+        {"measure " + pid + " --rate 0", "--rate: expects a number from 0.1 to 1000, not '0'"},
+        {"measure " + pid + " --rate 1e400", "--rate"},
+        {"sample " + pid + " --timeout nan", "--timeout"},
+        {"sample " + pid + " --timeout -1", "--timeout"},
+        {"sample " + pid + " --lock-timeout -0.5", "--lock-timeout: expects a number from 0 to 86400"},
+        {"sample " + pid + " --lock-timeout 1e9", "--lock-timeout"},
+        {"capture " + pid + " --seconds soon", "--seconds"},
+        {"capture " + pid + " --seconds 0x10", "--seconds"},
+        {"sample --pid 0", "--pid: expects a process id, a whole number from 1 to 4294967295, not '0'"},
+        {"sample --pid -4", "--pid"},
+        {"sample --pid 4294967296", "--pid"},
+        {"measure --pid --seconds 1", "--pid: needs a value (found the option '--seconds')"},
+        {"measure " + pid + " --seconds", "--seconds: needs a value"},
+        {"sample --name", "--name: needs a value"},
+        {"sample " + pid + " --name other.exe", "give one of them, not both"},
+        {"flush --dll x.dll", "--pid or --name"},
+        {"sample " + pid + " --frobnicate", "--frobnicate"},
+        {"sample " + pid + " extra", "extra"},
+        {"inject " + pid, "unknown command 'inject'"},
+        {"", "name a command"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ctl_result r = run_controller(c.arguments, folder);
+        EXPECT_EQ(r.exit_code, 2u);
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("frame_times_ctl: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ctl_test, HelpShowsEveryDefault) {
+    const ctl_result r = run_controller("measure --help", folder);
+    EXPECT_EQ(r.exit_code, 0u) << r.err;
+    for (const char* shown : {"=20", "=3", "=10", "=120"}) EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
 }
 
 TEST_F(ctl_test, ATargetThatExitsMidwayIsReported) {
@@ -171,6 +232,152 @@ TEST_F(ctl_test, A32BitTargetIsRefused) {
         run_controller("sample --pid " + std::to_string(target32.pid()) + " --dll \"" + dll + "\"", folder);
     EXPECT_NE(r.exit_code, 0u);
     EXPECT_NE(r.err.find("32-bit"), std::string::npos) << r.err;
+}
+
+TEST_F(ctl_test, AGameWhereTheDllCannotLocateIsRefusedWithTheDllsReasonBeforeLoading) {
+    struct location_case {
+        const char* exe;
+        const char* reason;
+    };
+    const location_case cases[] = {
+        {GAME_WITHOUT_ROUTINE_EXE, "stat unit's DrawStat not found (game updated?)"},
+        {GAME_TWICE_EXE, "stat unit's DrawStat matched twice (game updated?)"},
+        {GAME_ODD_SLOT_EXE, "odd RHI slot 0x1ac"},
+    };
+    for (const location_case& c : cases) {
+        SCOPED_TRACE(c.exe);
+        start_game("--fps 100 --seconds 60", windows_path(c.exe));
+        for (const char* command : {"sample", "record", "flush", "measure", "capture --seconds 30"}) {
+            SCOPED_TRACE(command);
+            const ctl_result r = run_controller(std::string(command) + " " + target(), folder);
+            EXPECT_EQ(r.exit_code, 1u);
+            EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"frame_times_ctl: the DLL cannot measure process " +
+                                                                 std::to_string(game->pid()) + ": " + c.reason +
+                                                                 " (nothing was loaded)"});
+        }
+        EXPECT_FALSE(has_module(game->pid(), "pellvar_frame_times.dll"));
+        game.reset();
+    }
+}
+
+TEST_F(ctl_test, FlushReportingTheDllsErrorLineExitsWith1) {
+    // The game loads the DLL itself, so the controller's pre-flight is the only
+    // thing between flush and the DLL's error line: loaded already, flush runs.
+    start_game("--fps 100 --seconds 60 --dll \"" + dll + "\" --call 1:flush", windows_path(GAME_WITHOUT_ROUTINE_EXE));
+    ASSERT_TRUE(eventually([&] { return has_module(game->pid(), "pellvar_frame_times.dll"); }));
+    const ctl_result r = run_controller("flush " + target(), folder);
+    EXPECT_EQ(r.exit_code, 1u);
+}
+
+// A game that holds its loader lock for a while: LoadLibraryW times out. The
+// path stays in the game for the loader, which reads it once the lock is free;
+// until the call has ended no other controller calls the DLL.
+TEST_F(ctl_test, ALoadThatTimesOutLeavesItsPathAndNoOtherCallOverlapsIt) {
+    const std::string holder = folder.copy_in(LOADER_LOCK_HOLDER_DLL, "loader_lock_holder.dll");
+    start_game("--pattern constant --fps 100 --seconds 120 --dll \"" + holder + "\"");
+    const std::string events = "Local\\frame_times_test_loader_lock_" + std::to_string(game->pid()) + "_";
+    HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, (events + "hold").c_str());
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, (events + "held").c_str());
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, (events + "release").c_str());
+    SetEvent(hold);
+    ASSERT_EQ(WaitForSingleObject(held, 30000), WAIT_OBJECT_0);
+
+    const ctl_result timed_out = run_controller("sample " + target() + " --timeout 0.5", folder);
+    EXPECT_EQ(timed_out.exit_code, 1u);
+    EXPECT_EQ(lines_of(timed_out.err),
+              std::vector<std::string>{"frame_times_ctl: LoadLibraryW in process " + std::to_string(game->pid()) +
+                                       " did not finish within 0.5 s; it may still complete in the game, and other "
+                                       "controllers wait for it to end (the DLL's path stays in the game's memory "
+                                       "for it)"});
+    const ctl_result blocked = run_controller("flush " + target() + " --lock-timeout 1", folder);
+    EXPECT_EQ(blocked.exit_code, 1u);
+    EXPECT_NE(blocked.err.find("frame_times_ctl: LoadLibraryW, which an earlier frame_times_ctl started in process " +
+                               std::to_string(game->pid()) + ", is still running"),
+              std::string::npos)
+        << blocked.err;
+    EXPECT_FALSE(has_module(game->pid(), "pellvar_frame_times.dll"));
+
+    // Started while the lock is held: waits for the pending load, then flushes.
+    child_process waiting(windows_path(CTL_EXE), "flush " + target(), folder);
+    Sleep(1000);
+    SetEvent(release);
+    ASSERT_TRUE(waiting.wait(120000));
+    EXPECT_EQ(waiting.exit_code(), 0u) << waiting.err();
+    EXPECT_NE(waiting.err().find("waiting for LoadLibraryW"), std::string::npos) << waiting.err();
+    EXPECT_NE(waiting.out().find(": ok 0 0.000"), std::string::npos) << waiting.out();
+    EXPECT_TRUE(has_module(game->pid(), "pellvar_frame_times.dll"));
+
+    const ctl_result measured = run_controller("measure " + target() + " --seconds 0.5", folder);
+    EXPECT_EQ(measured.exit_code, 0u) << measured.err;
+    EXPECT_EQ(printed_averages(measured.out), constant_averages) << measured.out;
+    EXPECT_TRUE(game_running());
+    for (HANDLE h : {hold, held, release}) CloseHandle(h);
+}
+
+// The DLL file is rebuilt while the old one is loaded: calls go to the code
+// that is loaded, through its own export table.
+TEST_F(ctl_test, CallsGoToTheLoadedDllWhenItsFileWasReplaced) {
+    start_game("--pattern constant --fps 100 --seconds 60");
+    ASSERT_EQ(run_controller("sample " + target(), folder).exit_code, 0u);
+    ASSERT_TRUE(MoveFileA(dll.c_str(), folder.file("pellvar_frame_times.old").c_str()));
+    ASSERT_TRUE(CopyFileA(SHIFTED_DLL, dll.c_str(), FALSE));
+    const ctl_result first = run_controller("flush " + target(), folder);
+    EXPECT_EQ(first.exit_code, 0u) << first.err;
+    EXPECT_EQ(read_file(folder.file("frame_times.txt")), "ok 1 4.000 1.000 3.000 0.800 2.000 5.000\r\n");
+    const ctl_result second = run_controller("flush " + target(), folder);
+    EXPECT_EQ(second.exit_code, 0u) << second.err;
+    EXPECT_EQ(read_file(folder.file("frame_times.txt")), "ok 0 0.000 0.000 0.000 0.000 0.000 0.000\r\n");
+    EXPECT_TRUE(game_running());
+}
+
+// Another tool in the game frees the DLL while it records: it stays loaded.
+TEST_F(ctl_test, RecordingGoesOnWhenSomeoneFreesTheDll) {
+    start_game("--pattern ramp --fps 100 --seconds 60");
+    ASSERT_EQ(run_controller("record " + target(), folder).exit_code, 0u);
+    const std::uintptr_t base = module_base(game->pid(), "pellvar_frame_times.dll");
+    ASSERT_NE(base, 0u);
+    // kernel32 lies at the same place in every process of the session.
+    const auto free_library = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "FreeLibrary"));
+    for (int i = 0; i < 3; ++i) {
+        HANDLE thread = CreateRemoteThread(game->handle(), nullptr, 0, free_library,
+                                           reinterpret_cast<void*>(base), 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    Sleep(500);
+    ASSERT_TRUE(game_running());
+    EXPECT_TRUE(has_module(game->pid(), "pellvar_frame_times.dll"));
+    auto rows = [&] {
+        const ctl_result r = run_controller("dump " + target(), folder);
+        EXPECT_EQ(r.exit_code, 0u) << r.err;
+        return lines_of(read_file(folder.file("frame_record.csv"))).size();
+    };
+    const size_t before = rows();
+    EXPECT_TRUE(eventually([&] { return rows() > before; }));
+    EXPECT_TRUE(game_running());
+}
+
+// The DLL names its output files in 260-byte buffers: a folder too long for
+// them is refused before anything is loaded.
+TEST_F(ctl_test, ADllFolderTooLongForTheDllsPathsIsRefusedBeforeLoading) {
+    start_game("--pattern constant --fps 100 --seconds 60");
+    std::string deep = folder.path();
+    while (deep.size() < 246) {  // folders may have up to 247 characters
+        deep += "\\" + std::string(std::min<size_t>(60, 245 - deep.size()), 'd');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    }
+    const std::string short_named = deep + "\\f.dll";  // the DLL's own path fits; frame_record.csv would not
+    ASSERT_LT(short_named.size(), 260u);
+    ASSERT_GT(deep.size() + 1 + std::strlen("frame_record.csv"), 259u);
+    ASSERT_TRUE(CopyFileA(FRAME_TIMES_DLL, short_named.c_str(), FALSE));
+    const ctl_result r = run_controller("sample --pid " + std::to_string(game->pid()) + " --dll \"" + short_named + "\"", folder);
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_NE(r.err.find("is too long for the DLL"), std::string::npos) << r.err;
+    EXPECT_FALSE(has_module(game->pid(), "f.dll"));
+    DeleteFileA(short_named.c_str());
+    for (; deep.size() > folder.path().size(); deep.erase(deep.find_last_of('\\'))) RemoveDirectoryA(deep.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ public:
     temp_folder(const temp_folder&) = delete;
     temp_folder& operator=(const temp_folder&) = delete;
 
+    const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "\\" + name; }
     // Copies `source` in as `name`; returns the copy's path.
     std::string copy_in(const std::string& source, const std::string& name) const;

@@ -1,0 +1,47 @@
+#include "progress_line.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr ULONGLONG log_interval_ms = 5000;
+
+bool stderr_is_console() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace
+
+progress_line::progress_line() : console_(stderr_is_console()) {}
+
+progress_line::~progress_line() {
+    if (console_ && open_) std::fputc('\n', stderr);
+}
+
+void progress_line::show(const std::string& text) {
+    if (console_) {
+        std::fprintf(stderr, "\r%s", text.c_str());
+        open_ = true;
+        return;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (last_written_ != 0 && now - last_written_ < log_interval_ms) {
+        pending_ = text;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    pending_.clear();
+    last_written_ = now;
+}
+
+void progress_line::finish() {
+    if (console_) {
+        if (open_) std::fputc('\n', stderr);
+        open_ = false;
+    } else if (!pending_.empty()) {
+        std::fprintf(stderr, "%s\n", pending_.c_str());
+        pending_.clear();
+    }
+}
