@@ -414,16 +414,17 @@ class Suite:
         after = self.files_under(self.scratch)
         alive = game.poll() is None
         self.check(after == before, f"long folder: files appeared: {sorted(after - before)[:3]}")
-        self.check(results[0][0] == 0 and results[2][0] == 0, "long folder: sample/record should work")
-        self.check(results[1][0] != 0 and results[3][0] != 0, "long folder: flush/dump should report no file")
+        # The controller refuses a DLL whose folder is too long for the DLL's own paths, before loading it.
+        self.check(all(r[0] == 1 and "too long for the DLL" in r[2] for r in results),
+                   f"long folder: every command should be refused: {[(r[0], r[2].strip()) for r in results]}")
         # Cleared: the normal DLL in a short folder, in the same game.
         folder2 = self.folder("short_again")
         rc, out, _ = self.ctl("flush", name, os.path.join(folder2, "pellvar_frame_times.dll"))
         self.fault(alive and rc == 0 and " ok " in out, f"long folder: not survived ({out.strip()})")
         return (f"- DLL path of {length} characters (outputs would be {length + 11}+): sample exit {results[0][0]}, "
                 f"record exit {results[2][0]}, flush exit {results[1][0]} (`{results[1][2].strip()}`), dump exit "
-                f"{results[3][0]}; nothing written anywhere; game running: {alive}; a DLL in a short folder then "
-                f"flushes: `{out.strip()}`.")
+                f"{results[3][0]}; nothing loaded or written anywhere; game running: {alive}; a DLL in a short "
+                f"folder then flushes: `{out.strip()}`.")
 
     # --- load -----------------------------------------------------------------
     def million_samples(self):
@@ -537,14 +538,17 @@ class Suite:
                 args += ["--pid", str(rng.randint(1 << 30, (1 << 32) - 1))]
             rc, out, err = self.run(self.exe("controller/frame_times_ctl.exe"), args, timeout=60)
             exits[rc] = exits.get(rc, 0) + 1
-            # The controller exits 0, 1 or 2, CLI11 with 100 to 119; anything else
-            # (an exception code's low byte, abort's 3, a time-out's -1) is a crash.
-            crashed = not (rc in (0, 1, 2) or 100 <= rc < 120) or "nhandled" in err
+            # The controller exits 0, 1 or 2; anything else (an exception code's
+            # low byte, abort's 3, a time-out's -1) is a crash.
+            crashed = rc not in (0, 1, 2) or "nhandled" in err
             crashes += crashed
             quiet = rc != 0 and not err.strip()
             silent += quiet
             self.check(not crashed, f"controller args {args!r}: crashed ({rc}) {err[:200]}")
             self.check(not quiet, f"controller args {args!r}: exit {rc} without a message")
+            lines = err.strip().splitlines()
+            self.check(rc == 0 or crashed or (len(lines) == 1 and lines[0].startswith("frame_times_ctl: ")),
+                       f"controller args {args!r}: exit {rc}, not one 'frame_times_ctl: ' line: {err[:300]!r}")
         shown = ", ".join(f"{k}: {v}" for k, v in sorted(exits.items()))
         return (f"- Controller option parsing, bounded random-argument run under Wine (the controller is a Windows "
                 f"program): {runs} runs, exit codes {{{shown}}}, crashes {crashes}, rejections without a message "

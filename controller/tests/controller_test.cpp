@@ -60,6 +60,14 @@ std::uintptr_t module_base(DWORD pid, const std::string& file_name) {
 
 bool has_module(DWORD pid, const std::string& file_name) { return module_base(pid, file_name) != 0; }
 
+// A failed run: the exit status, and one line on stderr with the prefix and `message`.
+void expect_one_error_line(const ctl_result& r, DWORD exit_code, const std::string& message) {
+    EXPECT_EQ(r.exit_code, exit_code);
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("frame_times_ctl: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+}
+
 // Waits up to `timeout_ms` for `condition`.
 template <typename Condition>
 bool eventually(Condition condition, DWORD timeout_ms = 30000) {
@@ -157,10 +165,7 @@ TEST_F(ctl_test, BadInputGetsAClearMessageAndTouchesNothing) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ctl_result r = run_controller(c.arguments, folder);
-        EXPECT_EQ(r.exit_code, 1u);
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-        EXPECT_EQ(r.err.rfind("frame_times_ctl: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        expect_one_error_line(r, 1, c.message);
         EXPECT_EQ(r.err.find("%1"), std::string::npos) << r.err;
     }
     for (const char* module : {"pellvar_frame_times.dll", "not_frame_times.dll", "text.dll"})
@@ -201,10 +206,7 @@ TEST_F(ctl_test, ACommandLineItCannotUseIsOneLineAndExitStatus2) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ctl_result r = run_controller(c.arguments, folder);
-        EXPECT_EQ(r.exit_code, 2u);
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-        EXPECT_EQ(r.err.rfind("frame_times_ctl: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        expect_one_error_line(r, 2, c.message);
         EXPECT_EQ(r.out, "");
     }
 }
@@ -218,9 +220,11 @@ TEST_F(ctl_test, HelpShowsEveryDefault) {
 TEST_F(ctl_test, ATargetThatExitsMidwayIsReported) {
     start_game("--pattern constant --fps 100 --seconds 1.5");
     const ctl_result r = run_controller("measure " + target() + " --seconds 10 --rate 20", folder);
-    EXPECT_NE(r.exit_code, 0u);
+    EXPECT_EQ(r.exit_code, 1u);
     EXPECT_NE(r.err.find("exited"), std::string::npos) << r.err;
     EXPECT_EQ(lines_of(r.err).back().rfind("frame_times_ctl: process ", 0), 0u) << r.err;
+    // stderr is a file here: plain progress lines, the first one at once.
+    EXPECT_EQ(lines_of(r.err).front(), "measure: sample 1 / 200") << r.err;
 }
 
 TEST_F(ctl_test, A32BitTargetIsRefused) {
