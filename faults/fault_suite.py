@@ -218,6 +218,8 @@ class Suite:
             dll = os.path.join(folder, "pellvar_frame_times.dll")
             name = f"host_fault_{i}.exe"
             game = self.start_game(folder, name, ["--fps", str(fps), "--seconds", str(seconds + 4)] + args)
+            # Calls stop 4 s before the game does, so that none meets its end on a slow machine.
+            end = time.time() + seconds
             failed_calls, dumps, rows, flushes = 0, 0, 0, set()
             seen = set()
             previous = []
@@ -227,7 +229,6 @@ class Suite:
             if game.poll() is not None:  # stderr is read only then: reading it blocks until the game ends
                 self.check(False, f"{label}: the game is gone before the faults began "
                                   f"(exit {game.returncode}, {game.stderr.read().decode()[-300:]!r})")
-            end = time.time() + seconds
             while time.time() < end and game.poll() is None:
                 for _ in range(5):
                     rc, _, err = self.ctl("sample", name, dll)

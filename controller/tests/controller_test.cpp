@@ -384,4 +384,26 @@ TEST_F(ctl_test, ADllFolderTooLongForTheDllsPathsIsRefusedBeforeLoading) {
     for (; deep.size() > folder.path().size(); deep.erase(deep.find_last_of('\\'))) RemoveDirectoryA(deep.c_str());
 }
 
+// A folder name the DLL cannot spell in the ANSI code page, reached through a
+// relative --dll in it (the command line itself is ANSI).
+TEST_F(ctl_test, ADllFolderOutsideTheAnsiCodePageIsRefusedBeforeLoading) {
+    if (GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8: every folder name fits";
+    start_game("--pattern constant --fps 100 --seconds 60");
+    std::wstring wide(folder.path().begin(), folder.path().end());
+    wide += L"\\\u0434\u0430\u043d\u043d\u044b\u0435";
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+    const std::wstring wide_dll = wide + L"\\pellvar_frame_times.dll";
+    ASSERT_TRUE(CopyFileW(std::wstring(dll.begin(), dll.end()).c_str(), wide_dll.c_str(), FALSE));
+    wchar_t here[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, here);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));  // the controller inherits it
+    const ctl_result r =
+        run_controller("sample --pid " + std::to_string(game->pid()) + " --dll pellvar_frame_times.dll", folder);
+    SetCurrentDirectoryW(here);
+    expect_one_error_line(r, 1, "has characters outside this system's ANSI code page");
+    EXPECT_FALSE(has_module(game->pid(), "pellvar_frame_times.dll"));
+    DeleteFileW(wide_dll.c_str());
+    RemoveDirectoryW(wide.c_str());
+}
+
 }  // namespace
