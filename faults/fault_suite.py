@@ -218,8 +218,12 @@ class Suite:
             dll = os.path.join(folder, "pellvar_frame_times.dll")
             name = f"host_fault_{i}.exe"
             game = self.start_game(folder, name, ["--fps", str(fps), "--seconds", str(seconds + 4)] + args)
-            # Calls stop 4 s before the game does, so that none meets its end on a slow machine.
-            end = time.time() + seconds
+            # No call starts in the game's last 3 s, so that none meets its end on a slow machine.
+            game_end = time.time() + seconds + 4
+            end = game_end - 4
+
+            def time_left():
+                return time.time() < game_end - 3 and game.poll() is None
             failed_calls, dumps, rows, flushes = 0, 0, 0, set()
             seen = set()
             previous = []
@@ -231,13 +235,19 @@ class Suite:
                                   f"(exit {game.returncode}, {game.stderr.read().decode()[-300:]!r})")
             while time.time() < end and game.poll() is None:
                 for _ in range(5):
+                    if not time_left():
+                        break
                     rc, _, err = self.ctl("sample", name, dll)
                     failed_calls += rc != 0
                     self.check(rc == 0, f"{label}: sample: {err.strip()}")
+                if not time_left():
+                    break
                 rc, out, err = self.ctl("flush", name, dll)
                 failed_calls += rc != 0
                 self.check(rc == 0, f"{label}: flush: {err.strip()}")
                 flushes.add(out.split(": ", 1)[-1].split(" ")[0] if rc == 0 else "failed")
+                if not time_left():
+                    break
                 rc, out, err = self.ctl("dump", name, dll)
                 failed_calls += rc != 0
                 self.check(rc == 0, f"{label}: dump: {err.strip()}")
