@@ -9,7 +9,6 @@
 namespace {
 
 // On a console the progress is one line redrawn; in a file or pipe, one line each time.
-bool stderr_is_console() { return GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR; }
 
 }  // namespace
 
@@ -82,14 +81,14 @@ bool streamed_capture::dump_and_merge(capture_file& file) {
     return true;
 }
 
-void streamed_capture::show_progress(double seconds) const {
+void streamed_capture::show_progress(double seconds) {
     const double elapsed = (GetTickCount64() - opened_ms_) / 1000.0;
     char total[32] = "";
     if (seconds > 0) std::snprintf(total, sizeof total, " / %.1f", seconds);
-    const bool console = stderr_is_console();
-    std::fprintf(stderr, "%scapture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms%s", console ? "\r" : "", elapsed,
-                 total, progress_.frames, recent_.fps(), recent_.worst_ms(), console ? "   " : "\n");
-    std::fflush(stderr);
+    char text[160];
+    std::snprintf(text, sizeof text, "capture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms", elapsed, total,
+                  progress_.frames, recent_.fps(), recent_.worst_ms());
+    progress_line_.show(text);
 }
 
 stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE game) {
@@ -108,6 +107,6 @@ stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE gam
         if (reason != stop_reason::none) break;
         if (seconds > 0 && GetTickCount64() >= end_ms) break;
     }
-    if (stderr_is_console()) std::fprintf(stderr, "\n");
+    progress_line_.finish();
     return reason;
 }

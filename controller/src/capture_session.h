@@ -11,6 +11,7 @@
 #include "capture_file.h"
 #include "capture_merge.h"
 #include "capture_stop.h"
+#include "progress_line.h"
 #include "target_session.h"
 
 // Frames in the DLL's ring.
@@ -58,11 +59,12 @@ public:
 private:
     // False when the game ended before or during the dump.
     bool dump_and_merge(capture_file& file);
-    void show_progress(double seconds) const;
+    void show_progress(double seconds);
 
     target_session& session_;
     capture_merger merger_;
     recent_frames recent_;
+    progress_line progress_line_;
     capture_progress progress_;
     ULONGLONG opened_ms_ = 0, last_dump_ms_ = 0;
 };

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         return exit_usage;
     }
     try {
-        return run() == 0 ? 0 : exit_failure;
+        return run();  // 0, or a documented status such as a capture's 4
     } catch (const ctl_error& e) {
         print_error(e.what());
     } catch (const std::exception& e) {

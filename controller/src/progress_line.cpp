@@ -21,7 +21,10 @@ progress_line::~progress_line() {
 
 void progress_line::show(const std::string& text) {
     if (console_) {
-        std::fprintf(stderr, "\r%s", text.c_str());
+        // Spaces wipe what a longer line before left.
+        const size_t wipe = shown_length_ > text.size() ? shown_length_ - text.size() : 0;
+        std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(wipe), "");
+        shown_length_ = text.size();
         open_ = true;
         return;
     }

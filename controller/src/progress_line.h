@@ -20,6 +20,7 @@ public:
 private:
     bool console_;
     bool open_ = false;
+    size_t shown_length_ = 0;
     std::string pending_;  // shown on a console, not yet written to a log
     ULONGLONG last_written_ = 0;
 };

@@ -179,7 +179,7 @@ TEST_F(ctl_test, ACommandLineItCannotUseIsOneLineAndExitStatus2) {
         std::string arguments, message;
     };
     const bad_case cases[] = {
-        {"capture " + pid + " --seconds nan", "--seconds: expects a number from 0 to 86400, not 'nan'"},
+        {"capture " + pid + " --seconds nan", "--seconds: expects a number from 0 to 2678400, not 'nan'"},
         {"measure " + pid + " --seconds inf", "--seconds: expects a number from 0.1 to 86400, not 'inf'"},
         {"measure " + pid + " --rate nan", "--rate"},
         {"measure " + pid + " --rate 0", "--rate: expects a number from 0.1 to 1000, not '0'"},
