@@ -172,7 +172,9 @@ void remote_process::run_thread(std::uintptr_t address, std::uintptr_t argument,
                                        reinterpret_cast<void*>(argument), 0, nullptr);
     if (!thread) {
         const DWORD code = GetLastError();
-        if (has_exited()) throw ctl_error(target + " exited before " + what + " could run");
+        // A process on its way out refuses new threads (access denied) a moment before it has exited.
+        if (WaitForSingleObject(handle_, 1000) == WAIT_OBJECT_0)
+            throw ctl_error(target + " exited before " + what + " could run");
         throw ctl_error(with_system_error("cannot start " + what + " in " + target, code));
     }
     HANDLE waits[2] = {thread, handle_};
