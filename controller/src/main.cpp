@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
     measure_options measure;
     capture_options capture;
     std::function<int()> run;
-    const CLI::App* chosen = nullptr;
 
     struct single {
         const char* name;
@@ -64,10 +63,7 @@ int main(int argc, char** argv) {
         CLI::App* command = app.add_subcommand(s.name, s.help);
         add_target_options(*command, target);
         const dll_export which = s.which;
-        command->callback([&, which, command] {
-            chosen = command;
-            run = [&, which] { return run_single_call(target, which); };
-        });
+        command->callback([&, which] { run = [&, which] { return run_single_call(target, which); }; });
     }
 
     CLI::App* measure_command =
@@ -75,19 +71,13 @@ int main(int argc, char** argv) {
     add_target_options(*measure_command, target);
     add_number_option(*measure_command, "--rate", measure.rate_hz, 0.1, 1000, "samples per second");
     add_number_option(*measure_command, "--seconds", measure.seconds, 0.1, 86400, "how long to sample");
-    measure_command->callback([&] {
-        chosen = measure_command;
-        run = [&] { return run_measure(target, measure); };
-    });
+    measure_command->callback([&] { run = [&] { return run_measure(target, measure); }; });
 
     CLI::App* capture_command = app.add_subcommand(
         "capture", "capture every frame the game shows from now on into a new CSV file with a .json beside it");
     add_target_options(*capture_command, target);
     add_capture_options(*capture_command, capture);
-    capture_command->callback([&] {
-        chosen = capture_command;
-        run = [&] { return run_capture(target, capture); };
-    });
+    capture_command->callback([&] { run = [&] { return run_capture(target, capture); }; });
 
     CLI::App* watch_command = app.add_subcommand(
         "watch", "once a second until Ctrl+C: FPS, frame time (average, worst), game, draw and GPU times, and what "
@@ -106,7 +96,7 @@ int main(int argc, char** argv) {
     }
     try {
         app.parse(argc, argv);
-        check_target(*chosen, target);
+        check_target(*app.get_subcommands().front(), target);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

@@ -50,7 +50,7 @@ const char* limiter(const second_figures& f) {
 
 int run_watch(const target_options& target) {
     install_ctrl_c_handler();
-    target_session session(target);
+    target_session session(target, true);
     HANDLE game = OpenProcess(SYNCHRONIZE, FALSE, session.process().pid());
     if (!game) throw ctl_error(with_system_error("cannot watch the process", GetLastError()));
     std::unique_ptr<void, decltype(&CloseHandle)> game_owner(game, CloseHandle);
