@@ -318,4 +318,67 @@ TEST_F(capture_test, TheHotkeyStartsAndStopsACaptureAndTheFileIsComplete) {
     EXPECT_EQ(cap.metadata["capture"]["stopped_by"], "hotkey");
 }
 
+// Longer than the ring three times over: the recorder keeps at most one frame
+// per poll (~1.2 ms under Wine), so this runs for minutes; CTest runs it as a
+// test of its own.
+TEST_F(capture_test, LongRun_ThreeRingsLongLosesAndRepeatsNoFrame) {
+    constexpr size_t ring = 65536;
+    start_game("--pattern ramp --fps 1000 --seconds 1500");
+    // How fast the recorder stores frames here decides how long three rings take.
+    const ctl_result probe = run_controller("capture " + target() + " --seconds 3 --output \"" + folder.file("probe.csv") + "\"", folder);
+    ASSERT_EQ(probe.exit_code, 0u) << probe.err;
+    const nlohmann::json probed = nlohmann::json::parse(read_file(folder.file("probe.json")));
+    const double rate = probed["capture"]["frames"].get<double>() / probed["capture"]["duration_s"].get<double>();
+    ASSERT_GT(rate, 200.0) << "the recorder stores too few frames on this machine for a run of reasonable length";
+    const double seconds = 3.2 * ring / rate;
+    SCOPED_TRACE("recorder rate " + std::to_string(rate) + "/s, capture " + std::to_string(seconds) + " s");
+
+    child_process ctl(windows_path(CTL_EXE), capture_command("--seconds " + std::to_string(seconds)), folder);
+    ASSERT_TRUE(ctl.wait(static_cast<DWORD>((seconds + 120) * 1000)));
+    EXPECT_EQ(ctl.exit_code(), 0u) << ctl.err();
+    std::vector<csv_row> ring_rows;
+    std::string head;
+    ASSERT_TRUE(parse_dump(read_file(folder.file("frame_record.csv")), head, ring_rows));
+    ASSERT_EQ(ring_rows.size(), ring);
+    TerminateProcess(game->handle(), 0);  // the truth log keeps what it wrote; the ring's frames are long in it
+    game->wait(30000);
+
+    const std::vector<std::string> names = capture_names();
+    ASSERT_EQ(names.size(), 1u);
+    std::vector<csv_row> rows;
+    ASSERT_TRUE(parse_dump(read_file(folder.file(names[0])), head, rows));
+    ASSERT_GE(rows.size(), 3 * ring);
+    const nlohmann::json m =
+        nlohmann::json::parse(read_file(folder.file(names[0].substr(0, names[0].size() - 4) + ".json")));
+    EXPECT_EQ(m["merge"]["gaps"], 0);
+    EXPECT_EQ(m["capture"]["frames"], rows.size());
+
+    // The last ring's worth, exactly as the DLL's own last dump has it.
+    size_t at = rows.size();
+    while (at > 0 && rows[at - 1].values != ring_rows.front().values) --at;
+    ASSERT_GT(at, 0u) << "the ring's oldest frame is not in the capture";
+    --at;
+    ASSERT_EQ(rows.size() - at, ring - 0) << "frames of the last ring missing or repeated";
+    for (size_t i = 1; i < ring; ++i) {
+        ASSERT_EQ(rows[at + i].values, ring_rows[i].values) << "row " << at + i;
+        ASSERT_EQ(rows[at + i].frame, ring_rows[i].frame) << "row " << at + i;
+    }
+    // Everything before: the game's frames in order, each once, with no stretch
+    // missing beyond a late poll.
+    const truth_log truth = read_truth_log(truth_path);
+    std::unordered_map<std::string, size_t> by_values;
+    for (size_t i = 0; i < truth.frames.size(); ++i) by_values.emplace(truth.frames[i].values, i);
+    size_t previous = 0, longest_miss = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto found = by_values.find(rows[r].values);
+        if (found == by_values.end()) break;  // past what the killed game's truth log kept
+        if (r > 0) {
+            ASSERT_GT(found->second, previous) << "row " << r << " repeats or reorders a frame";
+            longest_miss = std::max(longest_miss, found->second - previous - 1);
+        }
+        previous = found->second;
+    }
+    EXPECT_LT(longest_miss, 200u) << "a stretch of frames is missing";
+}
+
 }  // namespace
