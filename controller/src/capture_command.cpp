@@ -100,11 +100,14 @@ stop_reason capture_once(capture_context& context, bool quiet_start) {
     file.reset();
 
     const capture_progress& progress = capture.progress();
-    if (progress.frames == 0) {
+    if (progress.frames == 0 && (reason == stop_reason::game_exited || capture.ring_empty())) {
         DeleteFileW(csv_path.c_str());
         if (reason == stop_reason::game_exited) throw ctl_error("the game ended before a frame was captured");
         throw ctl_error("the capture holds no frames: the DLL could not read the game's frame times");
     }
+    // A game whose frame counter stood still (paused, or loading) shows no new frame: an empty capture, kept.
+    if (progress.frames == 0)
+        std::fprintf(stderr, "frame_times_ctl: no new frame during the capture: the game's frame counter stood still\n");
 
     capture_metadata m;
     m.csv_file = narrow(csv_path.substr(csv_path.find_last_of(L"\\/") + 1));

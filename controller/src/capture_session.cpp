@@ -67,6 +67,7 @@ bool streamed_capture::dump_and_merge(capture_file& file) {
     const size_t expected = static_cast<size_t>(fps * (since_last_s + 1.0)) * 2 + 256;
     std::vector<frame_report::frame_row> rows = dump_rows(text, expected);
     if (!merger_.reaches_back_to_seen(rows)) rows = dump_rows(text);
+    ring_empty_ = rows.empty();
 
     const std::vector<frame_report::frame_row> fresh = merger_.merge(rows);
     file.append(fresh);

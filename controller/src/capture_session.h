@@ -55,6 +55,8 @@ public:
     const capture_progress& progress() const { return progress_; }
     // Wall-clock seconds from the window's opening to the last merge.
     double duration_s() const;
+    // Whether the last dump held no row at all: the recorder could not start.
+    bool ring_empty() const { return ring_empty_; }
 
 private:
     // False when the game ended before or during the dump.
@@ -67,4 +69,5 @@ private:
     progress_line progress_line_;
     capture_progress progress_;
     ULONGLONG opened_ms_ = 0, last_dump_ms_ = 0;
+    bool ring_empty_ = true;
 };
