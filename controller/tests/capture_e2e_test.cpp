@@ -86,8 +86,9 @@ protected:
     std::unique_ptr<child_process> game;  // declared last: gone before its folder
 };
 
-// Rows are frames of the game in its order, each once, the first with 0.00,
-// with their true intervals.
+// Rows are frames of the game in its order, each once, the first with 0.00.
+// (Their intervals are the recorder's, which a loaded machine delays; the
+// comparison with the ring checks them exactly against the DLL's own dump.)
 void expect_frames_in_order(const placed_capture& cap, const truth_log& truth) {
     SCOPED_TRACE(cap.name);
     ASSERT_FALSE(cap.frames.empty());
@@ -95,9 +96,6 @@ void expect_frames_in_order(const placed_capture& cap, const truth_log& truth) {
     for (size_t r = 1; r < cap.frames.size(); ++r) {
         ASSERT_GT(cap.frames[r], cap.frames[r - 1]) << "row " << r << " repeats or reorders a frame";
         EXPECT_GT(cap.rows[r].clock, cap.rows[r - 1].clock) << "row " << r;
-        const double true_ms = (truth.frames[cap.frames[r]].qpc - truth.frames[cap.frames[r - 1]].qpc) * 1000.0 /
-                               truth.frequency;
-        EXPECT_NEAR(cap.rows[r].frame, true_ms, 25.0) << "row " << r;
     }
 }
 
