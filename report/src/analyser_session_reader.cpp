@@ -51,6 +51,9 @@ std::vector<load_result> parse_analyser_session(const std::string& text, const s
         document = json::parse(text);
     } catch (const json::parse_error& e) {
         return {load_failure(source, line_of_byte(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON")};
+    } catch (const json::exception&) {
+        // The parser also throws, without a position, for a number too large for a double.
+        return {load_failure(source, 0, "not valid JSON (a number out of range)")};
     }
     if (!document.is_object() || !document.contains("Runs") || !document.at("Runs").is_array() ||
         document.at("Runs").empty())

@@ -135,6 +135,7 @@ TEST_F(OtherTools, MalformedFilesNameFileAndLine) {
         {"overlay_cut.csv", "os,cpu,gpu,ram,kernel,driver,cpuscheduler\n", ":2: overlay log ends"},
         {"broken.json", "{\n  \"Runs\": [\n    {,\n", ":3: not valid JSON"},
         {"no_runs.json", "{\"Info\": {}}\n", ": JSON session has no \"Runs\""},
+        {"huge_number.json", "{\"cl,0\":24444444E2222,1", ": not valid JSON (a number out of range)"},
     };
     for (const Case& c : cases) {
         const std::string path = file(c.name, c.text);
