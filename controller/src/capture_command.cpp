@@ -183,7 +183,7 @@ int run_capture(const target_options& target, const capture_options& options) {
         return capture_once(context, false) == stop_reason::game_exited ? exit_game_ended : 0;
     }
 
-    hotkey_spec key;
+    hotkey_choice key;
     parse_hotkey(options.hotkey, key);  // checked with the command line
     hotkey_listener listener(key);
     for (int done = 0; options.count == 0 || done < options.count;) {

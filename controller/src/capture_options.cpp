@@ -15,8 +15,8 @@ void add_capture_options(CLI::App& command, capture_options& options) {
                                       "F1..F12, optionally with Ctrl+, Alt+, Shift+: each press starts or stops "
                                       "a capture, one file each, until Ctrl+C or the game's exit")
                        ->check([](const std::string& text) {
-                           hotkey_spec spec;
-                           return parse_hotkey(text, spec) ? std::string()
+                           hotkey_choice choice;
+                           return parse_hotkey(text, choice) ? std::string()
                                                            : "'" + text + "' is no key from F1 to F12 (e.g. Ctrl+F9)";
                        });
     command.add_option("--count", options.count, "with --hotkey: end after this many captures (default: no limit)")

@@ -35,17 +35,17 @@ void install_ctrl_c_handler() {
 
 bool ctrl_c_pressed() { return ctrl_c; }
 
-bool parse_hotkey(const std::string& text, hotkey_spec& out) {
-    hotkey_spec spec;
-    spec.text = text;
+bool parse_hotkey(const std::string& text, hotkey_choice& out) {
+    hotkey_choice choice;
+    choice.text = text;
     std::string rest = upper(text);
     for (;;) {
         const size_t plus = rest.find('+');
         if (plus == std::string::npos) break;
         const std::string modifier = rest.substr(0, plus);
         UINT bit = modifier == "CTRL" ? MOD_CONTROL : modifier == "ALT" ? MOD_ALT : modifier == "SHIFT" ? MOD_SHIFT : 0;
-        if (!bit || (spec.modifiers & bit)) return false;
-        spec.modifiers |= bit;
+        if (!bit || (choice.modifiers & bit)) return false;
+        choice.modifiers |= bit;
         rest = rest.substr(plus + 1);
     }
     if (rest.size() < 2 || rest.size() > 3 || rest[0] != 'F') return false;
@@ -53,14 +53,14 @@ bool parse_hotkey(const std::string& text, hotkey_spec& out) {
         if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return false;
     const int number = std::stoi(rest.substr(1));
     if (number < 1 || number > 12 || rest[1] == '0') return false;
-    spec.key = VK_F1 + static_cast<UINT>(number - 1);
-    out = spec;
+    choice.key = VK_F1 + static_cast<UINT>(number - 1);
+    out = choice;
     return true;
 }
 
-hotkey_listener::hotkey_listener(const hotkey_spec& spec) {
-    if (!RegisterHotKey(nullptr, hotkey_id, spec.modifiers | MOD_NOREPEAT, spec.key))
-        throw ctl_error(with_system_error("cannot take the hotkey " + spec.text + " (another program may hold it)",
+hotkey_listener::hotkey_listener(const hotkey_choice& choice) {
+    if (!RegisterHotKey(nullptr, hotkey_id, choice.modifiers | MOD_NOREPEAT, choice.key))
+        throw ctl_error(with_system_error("cannot take the hotkey " + choice.text + " (another program may hold it)",
                                           GetLastError()));
 }
 

@@ -11,19 +11,19 @@ enum class stop_reason { none, ctrl_c, hotkey, game_exited };
 void install_ctrl_c_handler();
 bool ctrl_c_pressed();
 
-struct hotkey_spec {
+struct hotkey_choice {
     UINT modifiers = 0;  // MOD_CONTROL, MOD_ALT, MOD_SHIFT
     UINT key = 0;        // VK_F1 .. VK_F12
     std::string text;    // as the user wrote it
 };
 
 // "F9", "Ctrl+F10", "ctrl+alt+shift+f1": F1 to F12 with optional modifiers.
-bool parse_hotkey(const std::string& text, hotkey_spec& out);
+bool parse_hotkey(const std::string& text, hotkey_choice& out);
 
 // A system-wide hotkey for as long as this lives, on the creating thread.
 class hotkey_listener {
 public:
-    explicit hotkey_listener(const hotkey_spec& spec);  // throws ctl_error when the key is taken
+    explicit hotkey_listener(const hotkey_choice& choice);  // throws ctl_error when the key is taken
     ~hotkey_listener();
     hotkey_listener(const hotkey_listener&) = delete;
     hotkey_listener& operator=(const hotkey_listener&) = delete;
