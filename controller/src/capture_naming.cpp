@@ -14,17 +14,10 @@ bool ends_with_csv(const std::wstring& path) {
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::wstring absolute(const std::wstring& path) {
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, buffer, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4) throw ctl_error("cannot make '" + narrow(path) + "' an absolute path");
-    return buffer;
-}
-
 }  // namespace
 
 capture_destination parse_destination(const std::string& output) {
-    const std::wstring path = absolute(widen(output.empty() ? std::string(".") : output));
+    const std::wstring path = absolute_path(widen(output.empty() ? std::string(".") : output));
     capture_destination where;
     if (ends_with_csv(path)) {
         const size_t slash = path.find_last_of(L"\\/");

@@ -21,13 +21,6 @@ bool is_folder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring absolute(const std::wstring& path) {
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, buffer, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4) throw ctl_error("cannot make '" + narrow(path) + "' an absolute path");
-    return buffer;
-}
-
 std::wstring folder_of(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
@@ -83,7 +76,7 @@ const char* export_name(dll_export which) {
 
 dll_image open_dll_image(const std::string& requested) {
     dll_image image;
-    image.path = requested.empty() ? default_dll_path() : absolute(widen(requested));
+    image.path = requested.empty() ? default_dll_path() : absolute_path(widen(requested));
     image.folder = folder_of(image.path);
     const std::string shown = narrow(image.path);
     if (is_folder(image.path))

@@ -79,3 +79,10 @@ std::string with_system_error(const std::string& text, unsigned long code, const
     if (!detail.empty()) out += ": " + detail;
     return out + ")";
 }
+
+std::wstring absolute_path(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, buffer, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) throw ctl_error("cannot make '" + narrow(path) + "' an absolute path");
+    return buffer;
+}
