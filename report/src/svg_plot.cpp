@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame_report/outputs.h"
 #include "number_format.h"
+#include "plot_scales.h"
 #include "statistics.h"
 
 namespace frame_report {
@@ -15,8 +17,9 @@ namespace {
 
 constexpr double image_width = 1000;
 constexpr double panel_height = 330;
-constexpr double area_left = 80, area_width = 880;
+constexpr double area_left = 80, area_width = 880, area_right = area_left + area_width;
 constexpr double area_top_offset = 40, area_height = 220;
+constexpr double label_height = 14;  // one line of 11 px text with air around it
 
 struct point {
     double x, y;
@@ -34,14 +37,15 @@ struct panel {
     double x_min = 0, x_max = 1, y_min = 0, y_max = 1;
 
     double area_top() const { return top + area_top_offset; }
+    double area_bottom() const { return area_top() + area_height; }
     double px(double x) const { return area_left + (x - x_min) / (x_max - x_min) * area_width; }
-    double py(double y) const { return area_top() + area_height - (y - y_min) / (y_max - y_min) * area_height; }
+    double py(double y) const { return area_bottom() - (y - y_min) / (y_max - y_min) * area_height; }
 };
 
-// Keeps a range drawable when all values are equal.
-void widen_if_flat(double& low, double& high) {
-    if (high - low < 1e-9) low -= 0.5, high += 0.5;
-}
+struct tick {
+    double value;
+    std::string text;
+};
 
 std::string escape_xml(const std::string& text) {
     std::string out;
@@ -57,31 +61,21 @@ std::string escape_xml(const std::string& text) {
     return out;
 }
 
-// Ticks at 1, 2 or 5 times a power of ten, about five across the range.
-std::vector<double> round_ticks(double low, double high) {
-    const double rough = (high - low) / 5.0;
-    if (!(rough > 0) || !std::isfinite(rough)) return {low};
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * magnitude >= rough) {
-            step = m * magnitude;
-            break;
-        }
-    std::vector<double> ticks;
-    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1) ticks.push_back(k * step);
-    return ticks;
-}
-
-// Shortest text for a round tick: "5", "0.25", "1200".
-std::string tick_text(double value) {
+// Shortest text for a round value: "5", "0.25", "1200", "99.9".
+std::string short_number(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(value) < 1e-12 ? 0.0 : value);
     return buffer;
 }
 
+std::vector<tick> round_tick_labels(double low, double high) {
+    std::vector<tick> ticks;
+    for (double v : round_ticks(low, high)) ticks.push_back({v, short_number(v)});
+    return ticks;
+}
+
 std::string open_panel(const std::string& id, const std::string& title, const std::string& x_label,
-                       const std::string& y_label, const panel& p) {
+                       const std::string& y_label, const panel& p, const std::vector<tick>& x_ticks) {
     std::ostringstream svg;
     svg << "<g id=\"" << id << "\" class=\"panel\" data-x-min=\"" << fixed(p.x_min, 6) << "\" data-x-max=\""
         << fixed(p.x_max, 6) << "\" data-y-min=\"" << fixed(p.y_min, 6) << "\" data-y-max=\"" << fixed(p.y_max, 6)
@@ -90,21 +84,21 @@ std::string open_panel(const std::string& id, const std::string& title, const st
         << escape_xml(title) << "</text>\n";
     svg << "<rect class=\"plot-area\" x=\"" << area_left << "\" y=\"" << fixed(p.area_top(), 2) << "\" width=\""
         << area_width << "\" height=\"" << area_height << "\" fill=\"none\" stroke=\"#888\"/>\n";
-    for (double x : round_ticks(p.x_min, p.x_max)) {
-        svg << "<line class=\"grid\" x1=\"" << fixed(p.px(x), 2) << "\" x2=\"" << fixed(p.px(x), 2) << "\" y1=\""
-            << fixed(p.area_top(), 2) << "\" y2=\"" << fixed(p.area_top() + area_height, 2)
+    for (const tick& t : x_ticks) {
+        svg << "<line class=\"grid\" x1=\"" << fixed(p.px(t.value), 2) << "\" x2=\"" << fixed(p.px(t.value), 2)
+            << "\" y1=\"" << fixed(p.area_top(), 2) << "\" y2=\"" << fixed(p.area_bottom(), 2)
             << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
-        svg << "<text class=\"x-tick\" x=\"" << fixed(p.px(x), 2) << "\" y=\""
-            << fixed(p.area_top() + area_height + 16, 2) << "\" font-size=\"11\" text-anchor=\"middle\">"
-            << tick_text(x) << "</text>\n";
+        svg << "<text class=\"x-tick\" data-value=\"" << short_number(t.value) << "\" x=\"" << fixed(p.px(t.value), 2)
+            << "\" y=\"" << fixed(p.area_bottom() + 16, 2) << "\" font-size=\"11\" text-anchor=\"middle\">"
+            << escape_xml(t.text) << "</text>\n";
     }
     for (double y : round_ticks(p.y_min, p.y_max)) {
-        svg << "<line class=\"grid\" x1=\"" << area_left << "\" x2=\"" << area_left + area_width << "\" y1=\""
-            << fixed(p.py(y), 2) << "\" y2=\"" << fixed(p.py(y), 2) << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
+        svg << "<line class=\"grid\" x1=\"" << area_left << "\" x2=\"" << area_right << "\" y1=\"" << fixed(p.py(y), 2)
+            << "\" y2=\"" << fixed(p.py(y), 2) << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
         svg << "<text class=\"y-tick\" x=\"" << area_left - 6 << "\" y=\"" << fixed(p.py(y) + 4, 2)
-            << "\" font-size=\"11\" text-anchor=\"end\">" << tick_text(y) << "</text>\n";
+            << "\" font-size=\"11\" text-anchor=\"end\">" << short_number(y) << "</text>\n";
     }
-    svg << "<text x=\"" << area_left + area_width / 2 << "\" y=\"" << fixed(p.area_top() + area_height + 36, 2)
+    svg << "<text x=\"" << area_left + area_width / 2 << "\" y=\"" << fixed(p.area_bottom() + 36, 2)
         << "\" font-size=\"12\" text-anchor=\"middle\">" << escape_xml(x_label) << "</text>\n";
     svg << "<text x=\"18\" y=\"" << fixed(p.area_top() + area_height / 2, 2)
         << "\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 18 "
@@ -114,7 +108,7 @@ std::string open_panel(const std::string& id, const std::string& title, const st
 
 std::string legend(const std::vector<series>& lines, const panel& p) {
     std::ostringstream svg;
-    double x = area_left + area_width;
+    double x = area_right;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         x -= 12 + 7.0 * static_cast<double>(it->name.size()) + 24;
         svg << "<rect x=\"" << fixed(x, 1) << "\" y=\"" << fixed(p.top + 14, 2) << "\" width=\"12\" height=\"12\" fill=\""
@@ -126,7 +120,7 @@ std::string legend(const std::vector<series>& lines, const panel& p) {
 
 // Long series become a per-pixel envelope: each pixel column keeps its lowest
 // and highest value, in the order they came, so every spike stays visible and
-// a full ring stays small.
+// a full ring stays small. Points must come in rising x.
 std::vector<point> pixel_envelope(const std::vector<point>& points, const panel& p) {
     if (points.size() <= static_cast<std::size_t>(2 * area_width)) return points;
     std::vector<point> out;
@@ -145,6 +139,7 @@ std::vector<point> pixel_envelope(const std::vector<point>& points, const panel&
     return out;
 }
 
+// Values above the panel's top run along its top edge.
 std::string polyline(const series& s, const panel& p) {
     const std::vector<point> drawn = pixel_envelope(s.points, p);
     std::ostringstream svg;
@@ -157,38 +152,94 @@ std::string polyline(const series& s, const panel& p) {
     return svg.str();
 }
 
-// A dashed level line across the panel, labelled at its right end.
-std::string marker_line(const std::string& name, double value, const std::string& color, const panel& p) {
-    if (!std::isfinite(value) || value > p.y_max || value < p.y_min) return {};
+struct level_marker {
+    std::string name;
+    double value;
+    std::string color;
+};
+
+// Dashed level lines across the panel. Their labels sit at the right end on a
+// white backing, above their line; below it when there is no room above (the
+// top edge, or the label of a higher value), and further down if it would
+// still touch that label.
+std::string level_markers(std::vector<level_marker> markers, const panel& p) {
+    markers.erase(std::remove_if(markers.begin(), markers.end(),
+                                 [&](const level_marker& m) {
+                                     return !std::isfinite(m.value) || m.value > p.y_max || m.value < p.y_min;
+                                 }),
+                  markers.end());
+    std::sort(markers.begin(), markers.end(),
+              [](const level_marker& a, const level_marker& b) { return a.value > b.value; });
     std::ostringstream svg;
-    svg << "<line class=\"marker\" data-marker=\"" << name << "\" data-value=\"" << fixed(value, 4) << "\" x1=\""
-        << area_left << "\" x2=\"" << area_left + area_width << "\" y1=\"" << fixed(p.py(value), 2) << "\" y2=\""
-        << fixed(p.py(value), 2) << "\" stroke=\"" << color << "\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"/>\n";
-    svg << "<text x=\"" << area_left + area_width - 4 << "\" y=\"" << fixed(p.py(value) - 3, 2)
-        << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << color << "\">" << name << " " << fixed(value, 2)
-        << " ms</text>\n";
+    double previous_baseline = -1e9;
+    for (const level_marker& m : markers) {
+        const double y = p.py(m.value);
+        double baseline = y - 4;
+        if (baseline - 10 < p.area_top() || baseline - previous_baseline < label_height)
+            baseline = std::max(y + 12, previous_baseline + label_height);
+        baseline = std::min(baseline, p.area_bottom() - 3);
+        previous_baseline = baseline;
+        const std::string text = m.name + " " + fixed(m.value, 2) + " ms";
+        const double width = 6.2 * static_cast<double>(text.size()) + 6;
+        svg << "<line class=\"marker\" data-marker=\"" << m.name << "\" data-value=\"" << fixed(m.value, 4)
+            << "\" x1=\"" << area_left << "\" x2=\"" << area_right << "\" y1=\"" << fixed(y, 2) << "\" y2=\""
+            << fixed(y, 2) << "\" stroke=\"" << m.color << "\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"/>\n";
+        svg << "<rect class=\"marker-backing\" x=\"" << fixed(area_right - 4 - width, 2) << "\" y=\""
+            << fixed(baseline - 11, 2) << "\" width=\"" << fixed(width, 2)
+            << "\" height=\"14\" fill=\"white\" fill-opacity=\"0.85\"/>\n";
+        svg << "<text class=\"marker-label\" data-marker=\"" << m.name << "\" x=\"" << area_right - 7 << "\" y=\""
+            << fixed(baseline, 2) << "\" font-size=\"11\" text-anchor=\"end\" fill=\"" << m.color << "\">"
+            << escape_xml(text) << "</text>\n";
+    }
     return svg.str();
 }
 
-// Both axes start at zero and end at the largest value drawn.
-std::string line_panel(const std::string& id, const std::string& title, const std::string& x_label,
-                       const std::string& y_label, std::vector<series> lines, panel p,
-                       const std::vector<std::pair<std::string, double>>& markers = {}) {
-    p.x_min = 0, p.x_max = 0, p.y_min = 0, p.y_max = 0;
-    for (const series& s : lines)
-        for (const point& pt : s.points) {
-            p.x_max = std::max(p.x_max, pt.x);
-            p.y_max = std::max(p.y_max, pt.y);
+// Frame rates beside the ms scale, each at its frame time.
+std::string fps_scale(const panel& p) {
+    std::ostringstream svg;
+    svg << "<g class=\"fps-scale\" font-size=\"11\">\n";
+    svg << "<text x=\"" << area_right + 4 << "\" y=\"" << fixed(p.area_top() - 14, 2) << "\">FPS</text>\n";
+    for (double fps : fps_ticks(p.y_max, label_height * (p.y_max - p.y_min) / area_height)) {
+        const double y = p.py(1000.0 / fps);
+        svg << "<line class=\"fps-tick\" data-fps=\"" << short_number(fps) << "\" data-ms=\"" << fixed(1000.0 / fps, 4)
+            << "\" x1=\"" << area_right << "\" x2=\"" << area_right + 5 << "\" y1=\"" << fixed(y, 2) << "\" y2=\""
+            << fixed(y, 2) << "\" stroke=\"#555\"/>\n";
+        svg << "<text x=\"" << area_right + 7 << "\" y=\"" << fixed(y + 4, 2) << "\">" << short_number(fps)
+            << "</text>\n";
+    }
+    return svg.str() + "</g>\n";
+}
+
+// One small triangle above the top edge per pixel column where a frame
+// interval was cut, and a note of how many and the largest.
+std::string clip_marks(const std::vector<series>& frame_lines, const panel& p) {
+    std::ostringstream svg;
+    std::size_t clipped = 0;
+    double largest = 0;
+    for (const series& s : frame_lines) {
+        std::map<long, point> by_column;  // each column's largest cut value
+        for (const point& pt : s.points)
+            if (pt.y > p.y_max) {
+                ++clipped;
+                largest = std::max(largest, pt.y);
+                point& kept = by_column.try_emplace(std::lround(p.px(pt.x)), pt).first->second;
+                if (pt.y > kept.y) kept = pt;
+            }
+        for (const auto& [column, pt] : by_column) {
+            const double x = p.px(pt.x), edge = p.area_top() - 1;
+            svg << "<polygon class=\"clip-mark\" data-series=\"" << escape_xml(s.name) << "\" data-value=\""
+                << fixed(pt.y, 2) << "\" points=\"" << fixed(x - 4, 2) << ',' << fixed(edge, 2) << ' ' << fixed(x, 2)
+                << ',' << fixed(edge - 7, 2) << ' ' << fixed(x + 4, 2) << ',' << fixed(edge, 2) << "\" fill=\""
+                << s.color << "\"/>\n";
         }
-    if (p.x_max <= 0) p.x_max = 1;
-    if (p.y_max <= 0) p.y_max = 1;
-    std::string svg = open_panel(id, title, x_label, y_label, p);
-    // Drawn last to first so the first series (the frame interval, or A) is on top.
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
-    const char* const marker_colors[] = {"#111111", "#b03030"};
-    for (std::size_t i = 0; i < markers.size(); ++i)
-        svg += marker_line(markers[i].first, markers[i].second, marker_colors[i % 2], p);
-    return svg + legend(lines, p) + "</g>\n";
+    }
+    if (clipped == 0) return {};
+    svg << "<text class=\"clip-note\" data-clipped=\"" << clipped << "\" data-above=\"" << short_number(p.y_max)
+        << "\" data-largest=\"" << fixed(largest, 2) << "\" x=\"" << area_left << "\" y=\""
+        << fixed(p.area_bottom() + 52, 2) << "\" font-size=\"11\" fill=\"#8a1c1c\">▲ " << clipped
+        << (clipped == 1 ? " spike" : " spikes") << " above " << short_number(p.y_max)
+        << " ms clipped at the top edge; largest " << fixed(largest, 2) << " ms</text>\n";
+    return svg.str();
 }
 
 const char* const capture_colors[] = {"#1f5fbf", "#d2572a"};
@@ -202,6 +253,22 @@ std::string file_name(const std::string& source) {
 std::string label_for(const std::vector<const capture*>& captures, std::size_t i) {
     if (captures.size() == 1) return "frame";
     return std::string(i == 0 ? "A: " : "B: ") + file_name(captures[i]->source);
+}
+
+// The captures' limits taken together: the larger limit, cutting when some
+// interval lies beyond a capture's cut.
+display_limit shared_limit(const std::vector<std::vector<double>>& sorted_intervals) {
+    display_limit shared;
+    double largest = 0;
+    bool any_cut = false;
+    for (const std::vector<double>& sorted : sorted_intervals) {
+        const display_limit own = display_limit_of(sorted);
+        shared.limit = std::max(shared.limit, own.limit);
+        any_cut = any_cut || own.cuts_tail;
+        if (!sorted.empty()) largest = std::max(largest, sorted.back());
+    }
+    shared.cuts_tail = any_cut && largest > shared.limit;
+    return shared;
 }
 
 std::vector<series> frame_time_lines(const std::vector<const capture*>& captures) {
@@ -230,66 +297,139 @@ std::vector<series> frame_time_lines(const std::vector<const capture*>& captures
     return lines;
 }
 
-std::vector<series> percentile_lines(const std::vector<const capture*>& captures) {
-    std::vector<series> lines;
-    for (std::size_t c = 0; c < captures.size(); ++c) {
-        const std::vector<double> sorted = sorted_copy(captures[c]->frame_intervals_ms());
-        series s{label_for(captures, c), capture_colors[c], {}};
-        const double last = static_cast<double>(sorted.size() > 1 ? sorted.size() - 1 : 1);
-        for (std::size_t i = 0; i < sorted.size(); ++i) s.points.push_back({100.0 * static_cast<double>(i) / last, sorted[i]});
-        lines.push_back(s);
+std::string frame_time_panel(const std::vector<const capture*>& captures,
+                             const std::vector<std::vector<double>>& sorted_intervals, panel p) {
+    const std::vector<series> lines = frame_time_lines(captures);
+    p.x_min = 0, p.x_max = 0, p.y_min = 0;
+    double largest = 0;
+    for (const series& s : lines)
+        for (const point& pt : s.points) {
+            p.x_max = std::max(p.x_max, pt.x);
+            largest = std::max(largest, pt.y);
+        }
+    p.y_max = capped_y_max(shared_limit(sorted_intervals), largest);
+    if (p.x_max <= 0) p.x_max = 1;
+    if (p.y_max <= 0) p.y_max = 1;
+
+    std::string title = "Frame time over the capture";
+    if (captures.size() == 1) title += ": " + file_name(captures.front()->source);
+    std::string svg = open_panel("frame-time", title, "time since first frame (s)", "frame time (ms)", p,
+                                 round_tick_labels(p.x_min, p.x_max));
+    // Drawn last to first so the first series (the frame interval, or A) is on top.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
+    if (captures.size() == 1) {
+        const std::vector<double>& sorted = sorted_intervals.front();
+        svg += level_markers({{"average", mean_of(sorted), "#111111"}, {"P99", percentile_sorted(sorted, 99), "#b03030"}},
+                             p);
     }
-    return lines;
+    svg += fps_scale(p);
+    svg += clip_marks({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(captures.size())}, p);
+    return svg + legend(lines, p) + "</g>\n";
 }
 
-// Shared bins over all captures; bar heights are the share of each capture's
-// intervals so captures of different length compare fairly.
-std::string histogram_panel(const std::vector<const capture*>& captures, panel p) {
-    std::vector<std::vector<double>> intervals;
-    double low = 0, high = 0;
-    std::size_t most = 0;
-    for (const capture* cap : captures) {
-        intervals.push_back(cap->frame_intervals_ms());
-        const auto [lo, hi] = std::minmax_element(intervals.back().begin(), intervals.back().end());
-        low = intervals.size() == 1 ? *lo : std::min(low, *lo);
-        high = intervals.size() == 1 ? *hi : std::max(high, *hi);
-        most = std::max(most, intervals.back().size());
-    }
-    widen_if_flat(low, high);
-    const auto bins = static_cast<std::size_t>(
-        std::clamp(std::ceil(std::sqrt(static_cast<double>(most))), 5.0, 60.0));
-    const double bin_width = (high - low) / static_cast<double>(bins);
-
-    std::vector<std::vector<std::size_t>> counts(captures.size(), std::vector<std::size_t>(bins, 0));
-    double top_share = 0;
+// Sorted intervals against −log10 of the share of intervals above them: each
+// decade of the tail (90, 99, 99.9 %) gets the same width.
+std::string percentile_panel(const std::vector<const capture*>& captures,
+                             const std::vector<std::vector<double>>& sorted_intervals, panel p) {
+    std::vector<series> lines;
+    p.x_min = 0, p.x_max = 0, p.y_min = 0, p.y_max = 0;
+    double largest = 0;
     for (std::size_t c = 0; c < captures.size(); ++c) {
-        for (double v : intervals[c])
-            ++counts[c][std::min(bins - 1, static_cast<std::size_t>((v - low) / bin_width))];
-        for (std::size_t n : counts[c])
-            top_share = std::max(top_share, 100.0 * static_cast<double>(n) / static_cast<double>(intervals[c].size()));
+        const std::vector<double>& sorted = sorted_intervals[c];
+        series s{label_for(captures, c), capture_colors[c], {}};
+        const double last = static_cast<double>(sorted.size() > 1 ? sorted.size() - 1 : 1);
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            s.points.push_back({percentile_axis_x(100.0 * static_cast<double>(i) / last, sorted.size()), sorted[i]});
+        p.x_max = std::max(p.x_max, percentile_axis_end(sorted.size()));
+        if (!sorted.empty()) largest = std::max(largest, sorted.back());
+        lines.push_back(s);
     }
-    p.x_min = low, p.x_max = high, p.y_min = 0, p.y_max = top_share;
+    p.y_max = capped_y_max(shared_limit(sorted_intervals), largest);
+    if (p.y_max <= 0) p.y_max = 1;
+    std::vector<tick> ticks;
+    for (double pct : percentile_axis_ticks(p.x_max)) {
+        const double x = -std::log10(1.0 - pct / 100.0);
+        if (x <= p.x_max + 1e-9) ticks.push_back({x, short_number(pct) + " %"});
+    }
+    std::string svg = open_panel("percentiles", "Frame interval by percentile (tail widened: each decade equally wide)",
+                                 "percentile of frame intervals", "frame interval (ms)", p, ticks);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
+    svg += clip_marks(lines, p);
+    return svg + legend(lines, p) + "</g>\n";
+}
 
+// Shared bins over all captures, from below the smallest interval to just above
+// the display limit, and one overflow bin beyond; bar heights are the share of
+// each capture's intervals so captures of different length compare fairly.
+std::string histogram_panel(const std::vector<const capture*>& captures,
+                            const std::vector<std::vector<double>>& sorted_intervals, panel p) {
+    double smallest = 0;
+    std::size_t most = 0;
+    for (std::size_t c = 0; c < sorted_intervals.size(); ++c) {
+        if (sorted_intervals[c].empty()) continue;
+        smallest = most == 0 ? sorted_intervals[c].front() : std::min(smallest, sorted_intervals[c].front());
+        most = std::max(most, sorted_intervals[c].size());
+    }
+    const histogram_bins bins = histogram_bins_for(smallest, shared_limit(sorted_intervals).limit, most);
+
+    std::vector<std::vector<std::size_t>> counts(captures.size(), std::vector<std::size_t>(bins.count + 1, 0));
+    double top_share = 0;
+    bool overflow = false;
+    for (std::size_t c = 0; c < captures.size(); ++c) {
+        for (double v : sorted_intervals[c]) {
+            const double bin = std::floor((v - bins.low) / bins.width + 1e-9);
+            ++counts[c][std::min(bins.count, static_cast<std::size_t>(std::max(bin, 0.0)))];
+        }
+        overflow = overflow || counts[c][bins.count] > 0;
+        for (std::size_t n : counts[c])
+            top_share = std::max(top_share, 100.0 * static_cast<double>(n) /
+                                                static_cast<double>(std::max<std::size_t>(sorted_intervals[c].size(), 1)));
+    }
+    // The overflow bar gets a fixed slot at the right, apart from the round scale.
+    constexpr double overflow_slot_px = 80;
+    p.x_min = bins.low;
+    p.x_max = overflow ? bins.high() + (bins.high() - bins.low) * overflow_slot_px / (area_width - overflow_slot_px)
+                       : bins.high();
+    p.y_min = 0, p.y_max = top_share > 0 ? top_share : 1;
+
+    std::string title = "Frame interval histogram (" + std::to_string(bins.count) + " bins of " +
+                        short_number(bins.width) + " ms";
+    title += overflow ? ", then all above)" : ")";
     std::ostringstream svg;
-    svg << open_panel("histogram", "Frame interval histogram (" + std::to_string(bins) + " bins)", "frame interval (ms)",
-                      "share of frames (%)", p);
+    svg << open_panel("histogram", title, "frame interval (ms)", "share of frames (%)", p,
+                      round_tick_labels(bins.low, bins.high()));
     std::vector<series> keys;
-    const double bar_px = area_width / static_cast<double>(bins) / static_cast<double>(captures.size());
+    const double slots = static_cast<double>(captures.size());
+    const double bar_px = area_width * bins.width / (p.x_max - p.x_min) / slots;
+    const double overflow_left = p.px(bins.high()) + 30, overflow_px = (area_right - 10 - overflow_left) / slots;
     for (std::size_t c = 0; c < captures.size(); ++c) {
         const std::string name = label_for(captures, c);
         keys.push_back({name, capture_colors[c], {}});
         svg << "<g class=\"histogram-bars\" data-series=\"" << escape_xml(name) << "\" fill=\"" << capture_colors[c]
             << "\">\n";
-        for (std::size_t b = 0; b < bins; ++b) {
-            const double share = 100.0 * static_cast<double>(counts[c][b]) / static_cast<double>(intervals[c].size());
-            const double x = p.px(low + bin_width * static_cast<double>(b)) + bar_px * static_cast<double>(c);
-            svg << "<rect data-count=\"" << counts[c][b] << "\" data-from=\""
-                << fixed(low + bin_width * static_cast<double>(b), 4) << "\" x=\"" << fixed(x, 2) << "\" y=\""
-                << fixed(p.py(share), 2) << "\" width=\"" << fixed(bar_px, 2) << "\" height=\""
+        const double size = static_cast<double>(std::max<std::size_t>(sorted_intervals[c].size(), 1));
+        for (std::size_t b = 0; b <= bins.count; ++b) {
+            const bool is_overflow = b == bins.count;
+            if (is_overflow && !overflow) break;
+            const double share = 100.0 * static_cast<double>(counts[c][b]) / size;
+            const double from = bins.low + bins.width * static_cast<double>(b);
+            const double x = is_overflow ? overflow_left + overflow_px * static_cast<double>(c)
+                                         : p.px(from) + bar_px * static_cast<double>(c);
+            svg << "<rect" << (is_overflow ? " class=\"overflow\"" : "") << " data-count=\"" << counts[c][b]
+                << "\" data-from=\"" << fixed(from, 4) << "\" x=\"" << fixed(x, 2) << "\" y=\"" << fixed(p.py(share), 2)
+                << "\" width=\"" << fixed(is_overflow ? overflow_px : bar_px, 2) << "\" height=\""
                 << fixed(p.py(0) - p.py(share), 2) << "\"/>\n";
+            if (is_overflow)  // however thin the bar, its count is readable
+                svg << "<text class=\"overflow-count\" x=\"" << fixed(x + overflow_px / 2, 2) << "\" y=\""
+                    << fixed(p.py(share) - 3, 2) << "\" font-size=\"10\" text-anchor=\"middle\">" << counts[c][b]
+                    << "</text>\n";
         }
         svg << "</g>\n";
     }
+    if (overflow)
+        svg << "<text class=\"overflow-label\" x=\"" << fixed((overflow_left + area_right - 10) / 2, 2) << "\" y=\""
+            << fixed(p.area_bottom() + 16, 2) << "\" font-size=\"11\" text-anchor=\"middle\">≥ "
+            << short_number(bins.high()) << " ms</text>\n";
     svg << legend(keys, p) << "</g>\n";
     return svg.str();
 }
@@ -305,22 +445,15 @@ std::string svg_plot(const std::vector<const capture*>& captures) {
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     if (captures.empty()) return svg.str() + "</svg>\n";
 
-    std::string title = "Frame time over the capture";
-    if (captures.size() == 1) title += ": " + file_name(captures.front()->source);
+    std::vector<std::vector<double>> sorted_intervals;
+    for (const capture* cap : captures) sorted_intervals.push_back(sorted_copy(cap->frame_intervals_ms()));
     panel p;
     p.top = 0;
-    std::vector<std::pair<std::string, double>> markers;
-    if (captures.size() == 1) {
-        const std::vector<double> intervals = captures.front()->frame_intervals_ms();
-        markers = {{"average", mean_of(intervals)}, {"P99", percentile_sorted(sorted_copy(intervals), 99)}};
-    }
-    svg << line_panel("frame-time", title, "time since first frame (s)", "ms", frame_time_lines(captures), p,
-                      markers);
+    svg << frame_time_panel(captures, sorted_intervals, p);
     p.top = panel_height;
-    svg << histogram_panel(captures, p);
+    svg << histogram_panel(captures, sorted_intervals, p);
     p.top = panel_height * 2;
-    svg << line_panel("percentiles", "Frame interval by percentile", "percentile", "frame interval (ms)",
-                      percentile_lines(captures), p);
+    svg << percentile_panel(captures, sorted_intervals, p);
     svg << "</svg>\n";
     return svg.str();
 }
