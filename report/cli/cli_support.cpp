@@ -22,6 +22,7 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& path
             l.data = std::move(result.data);
             l.values = compute_metrics(l.data, figures);
             l.metadata = metadata;
+            l.metadata_problem = problem;
             l.path = path;
             const std::string file_name = std::filesystem::path(l.data.source).filename().string();
             l.info = {metadata && !metadata->label.empty() ? metadata->label : file_name, l.data.source,

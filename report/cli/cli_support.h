@@ -19,6 +19,7 @@ struct loaded {
     metrics values;
     run_info info;  // label from the metadata, else the file name
     std::optional<capture_metadata> metadata;
+    std::string metadata_problem;  // a metadata file that is there but was not read
     std::string path;  // the file it came from
 };
 

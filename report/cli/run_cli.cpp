@@ -33,15 +33,16 @@ struct options {
     bool json = false;
     std::string summary_csv;
     std::string plot;
+    std::string html;
     double outlier_pct = 3.0;
     metric_options figures;
 };
 
-bool ends_with_svg(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
+bool ends_with(const std::string& path, const std::string& extension) {
+    if (path.size() < extension.size()) return false;
+    std::string tail = path.substr(path.size() - extension.size());
     for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".svg";
+    return tail == extension;
 }
 
 bool parse_fps_list(const std::string& text, std::vector<double>& out) {
@@ -102,6 +103,11 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
         err << "frame_report: error: --plot draws one capture, or the two of \"compare A B\" (see --help)\n";
         return exit_bad_options;
     }
+    if (!opts.html.empty() && (runs || (comparing && (set_a->size() != 1 || set_b->size() != 1)))) {
+        err << "frame_report: error: --html shows captures each on its own, or the two of \"compare A B\"; "
+               "not runs or sets (see --help)\n";
+        return exit_bad_options;
+    }
     if (runs && all.size() < 2) {
         err << "frame_report: error: runs needs two or more captures (see --help)\n";
         return exit_bad_options;
@@ -131,6 +137,13 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
         for (const loaded& l : all) plotted.push_back(&l.data);
         if (!write_file(opts.plot, svg_plot(plotted), err)) return exit_bad_input;
     }
+    if (!opts.html.empty()) {
+        std::vector<page_capture> shown;
+        for (const loaded& l : all)
+            shown.push_back({&l.data, &l.values, l.metadata ? &*l.metadata : nullptr, l.metadata_problem});
+        const std::string page = comparing ? html_compare(shown[0], shown[1]) : html_report(shown);
+        if (!write_file(opts.html, page, err)) return exit_bad_input;
+    }
     return 0;
 }
 
@@ -158,6 +171,9 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         ->type_name("FILE");
     app.add_option("--plot", opts.plot, "Write an SVG with the frame-time lines, histogram and percentile curve")
         ->type_name("FILE.svg");
+    app.add_option("--html", opts.html,
+                   "Write one self-contained HTML page: metadata, capture health, metrics and plots")
+        ->type_name("FILE.html");
     app.add_option("--outlier-pct", opts.outlier_pct,
                    "runs: flag a run further than this many percent from the set's median (default 3)")
         ->check(CLI::NonNegativeNumber)
@@ -170,7 +186,7 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         "compare", "A B: two captures side by side; A1 A2 A3 -- B1 B2 B3: two sets of runs with a verdict per metric");
     compare->add_option("captures", opts.compare_paths, "A B, or the A set before \"--\" and the B set after it")
         ->required();
-    compare->fallthrough();  // --json, --plot and --summary-csv work after "compare" too
+    compare->fallthrough();  // --json, --plot, --html and --summary-csv work after "compare" too
     CLI::App* runs = app.add_subcommand("runs", "Repeated runs of one setting: spread, 95 % interval, outlier runs");
     runs->add_option("captures", opts.runs_paths, "The runs")->required();
     runs->fallthrough();
@@ -204,9 +220,12 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         problem = "\"--\" separates the two sets of \"compare\" only";
     if (problem.empty() && opts.sets_split && opts.compare_b_paths.empty())
         problem = "no captures after \"--\" for the B set";
-    if (problem.empty() && !opts.plot.empty() && !ends_with_svg(opts.plot))
+    if (problem.empty() && !opts.plot.empty() && !ends_with(opts.plot, ".svg"))
         problem = "--plot writes SVG only; give a file name ending in .svg, not \"" + opts.plot + "\"";
-    if (problem.empty() && exporter->parsed() && (opts.json || !opts.plot.empty() || !opts.summary_csv.empty()))
+    if (problem.empty() && !opts.html.empty() && !ends_with(opts.html, ".html") && !ends_with(opts.html, ".htm"))
+        problem = "--html writes an HTML page; give a file name ending in .html or .htm, not \"" + opts.html + "\"";
+    if (problem.empty() && exporter->parsed() &&
+        (opts.json || !opts.plot.empty() || !opts.summary_csv.empty() || !opts.html.empty()))
         problem = "export takes --format and --preamble only";
     if (!problem.empty()) {
         err << "frame_report: error: " << problem << " (see --help)\n";

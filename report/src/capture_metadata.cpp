@@ -9,24 +9,43 @@ namespace frame_report {
 
 namespace {
 
-std::string text_of(const nlohmann::json& document, const char* pointer) {
-    const nlohmann::json::json_pointer at(pointer);
+std::string text_of(const nlohmann::ordered_json& document, const char* pointer) {
+    const nlohmann::ordered_json::json_pointer at(pointer);
     if (!document.contains(at)) return {};
-    const nlohmann::json& value = document.at(at);
+    const nlohmann::ordered_json& value = document.at(at);
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number_integer()) return std::to_string(value.get<long long>());
     return {};
 }
 
 // Every display adapter's name, joined.
-std::string gpu_names(const nlohmann::json& document) {
-    const nlohmann::json::json_pointer at("/system/gpus");
+std::string gpu_names(const nlohmann::ordered_json& document) {
+    const nlohmann::ordered_json::json_pointer at("/system/gpus");
     if (!document.contains(at) || !document.at(at).is_array()) return {};
     std::string names;
-    for (const nlohmann::json& gpu : document.at(at))
+    for (const nlohmann::ordered_json& gpu : document.at(at))
         if (gpu.is_object() && gpu.contains("name") && gpu.at("name").is_string())
             names += (names.empty() ? "" : ", ") + gpu.at("name").get<std::string>();
     return names;
+}
+
+// Nested objects and lists become dotted keys; a leaf's value as text.
+void flatten(const nlohmann::ordered_json& value, const std::string& key,
+             std::vector<std::pair<std::string, std::string>>& fields) {
+    const auto child = [&key](const std::string& name) { return key.empty() ? name : key + "." + name; };
+    if (value.is_object() && !value.empty()) {
+        for (const auto& item : value.items()) flatten(item.value(), child(item.key()), fields);
+    } else if (value.is_array() && !value.empty()) {
+        for (std::size_t i = 0; i < value.size(); ++i) flatten(value[i], child(std::to_string(i)), fields);
+    } else if (value.is_string()) {
+        fields.emplace_back(key, value.get<std::string>());
+    } else if (value.is_null()) {
+        fields.emplace_back(key, "n/a");
+    } else if (value.is_object() || value.is_array()) {
+        fields.emplace_back(key, "none");
+    } else {
+        fields.emplace_back(key, value.dump());
+    }
 }
 
 }  // namespace
@@ -56,7 +75,7 @@ std::optional<capture_metadata> load_capture_metadata(const std::string& capture
     if (path == capture_path) return std::nullopt;  // the capture is itself a JSON file
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
-    const nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(file, nullptr, false);
     if (!document.is_object()) {
         problem = path + ": metadata is not a JSON object; ignored";
         return std::nullopt;
@@ -70,6 +89,7 @@ std::optional<capture_metadata> load_capture_metadata(const std::string& capture
     m.gpu = gpu_names(document);
     m.os = text_of(document, "/system/os");
     m.comment = text_of(document, "/capture/comment");
+    flatten(document, "", m.fields);
     return m;
 }
 

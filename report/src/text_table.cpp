@@ -2,10 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "delta.h"
-#include "frame_report/metric_list.h"
 #include "frame_report/outputs.h"
-#include "number_format.h"
+#include "metric_rows.h"
 #include "text_columns.h"
 
 namespace frame_report {
@@ -32,35 +30,21 @@ std::string render(const table& rows) {
 }
 
 std::string health_section(const metrics& m) {
-    table rows;
-    for (const metric_entry& e : list_metrics(m))
-        if (is_health_key(e.key)) rows.push_back({"  " + e.label, fixed(e.value, e.decimals), e.unit});
+    table rows = health_rows(m);
+    for (auto& row : rows) row[0] = "  " + row[0];
     std::string text = "Capture health\n" + render(rows);
-    if (!m.health.polling_period_seen)
-        text += "  (polling period not visible: frames come slower than the polls; " +
-                fixed(m.health.polling_period_ms, 2) + " ms assumed)\n";
+    const std::string note = polling_period_note(m);
+    if (!note.empty()) text += "  (" + note + ")\n";
     for (const std::string& w : m.health.warnings) text += "  warning: " + w + "\n";
     return text;
 }
 
 std::string text_table(const metrics& m) {
-    table rows = {{"Metric", "Value", "Unit"}};
-    for (const metric_entry& e : list_metrics(m))
-        if (!is_health_key(e.key)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
-    return "Capture: " + m.source + "\n" + health_section(m) + "\n" + render(rows);
+    return "Capture: " + m.source + "\n" + health_section(m) + "\n" + render(metric_rows(m));
 }
 
 std::string compare_table(const metrics& a, const metrics& b) {
-    const std::vector<metric_entry> list_a = list_metrics(a);
-    const std::vector<metric_entry> list_b = list_metrics(b);
-    table rows = {{"Metric", "A", "B", "Delta", "Delta %", "Unit"}};
-    for (std::size_t i = 0; i < list_a.size(); ++i) {
-        const metric_entry& ea = list_a[i];
-        const double vb = list_b[i].value;
-        rows.push_back({ea.label, fixed(ea.value, ea.decimals), fixed(vb, ea.decimals),
-                        fixed(vb - ea.value, ea.decimals), fixed(delta_percent(ea.value, vb), 1), ea.unit});
-    }
-    return "A: " + a.source + "\nB: " + b.source + "\n" + render(rows);
+    return "A: " + a.source + "\nB: " + b.source + "\n" + render(compare_rows(a, b));
 }
 
 }  // namespace frame_report

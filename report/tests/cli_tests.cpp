@@ -118,6 +118,10 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
         {hand, "--", hand},             // "--" belongs to compare
         {"compare", hand, "--"},        // an empty B set
         {"runs", hand, hand, "--plot", "x.svg"},
+        {hand, "--html", "page.svg"},  // a page needs .html or .htm
+        {"runs", hand, hand, "--html", "x.html"},
+        {"compare", "--html", "x.html", hand, hand, "--", hand, hand},
+        {"export", "--format", "present-csv", "--html", "x.html", hand, "out.csv"},
         {"runs", hand, hand, "--outlier-pct", "-1"},
         {"export", "--format", "bogus", hand, "out.csv"},
         {"export", "--format", "present-csv", hand},  // no output file
@@ -132,16 +136,20 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
     }
 }
 
-TEST_F(Cli, UnwritablePlotFails) {
-    const cli_result r = run({hand, "--plot", (folder / "no" / "such" / "dir" / "plot.svg").string()});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("plot.svg"), std::string::npos) << r.err;
+TEST_F(Cli, UnwritablePlotOrPageFails) {
+    for (const std::string option : {"--plot", "--html"}) {
+        const std::string name = option == "--plot" ? "plot.svg" : "page.html";
+        const cli_result r = run({hand, option, (folder / "no" / "such" / "dir" / name).string()});
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_EQ(line_count(r.err), 2u) << r.err;  // the torn-row warning, then the error
+        EXPECT_NE(r.err.find(name + ": cannot write file"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Cli, HelpDescribesUsage) {
     const cli_result r = run({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"Usage", "--json", "--summary-csv", "--plot", "compare"})
+    for (const char* word : {"Usage", "--json", "--summary-csv", "--plot", "--html", "compare"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -225,6 +233,26 @@ TEST_F(Cli, ExportWritesBothFormatsThatReadBack) {
     const nlohmann::json session = nlohmann::json::parse(testing::read_text(folder / "out.analyser-json"));
     EXPECT_EQ(session.at("Info").at("ProcessName"), "Game.exe");
     EXPECT_EQ(session.at("Info").at("OS"), "Windows 10.0.19045");
+}
+
+TEST_F(Cli, HtmlPageOfACaptureAndOfAComparison) {
+    testing::write_text(folder / "hand.json", R"({"format": 1, "capture": {"label": "<low>"}, "system": {"gpus": []}})");
+    const std::string other = file("other.csv", steady_capture(20));
+    const std::string page = (folder / "page.HTM").string();
+    const cli_result one = run({hand, "--html", page});
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_NE(one.out.find("Frame time P99.9"), std::string::npos);  // the table still goes to standard output
+    std::string html = testing::read_text(page);
+    EXPECT_NE(html.find("<title>hand.csv</title>"), std::string::npos);
+    EXPECT_NE(html.find("<td>&lt;low&gt;</td>"), std::string::npos);
+
+    const cli_result two = run({"compare", hand, other, "--html", page});
+    ASSERT_EQ(two.code, 0) << two.err;
+    html = testing::read_text(page);
+    EXPECT_NE(html.find("<title>hand.csv vs other.csv</title>"), std::string::npos);
+    EXPECT_NE(html.find("<td>&lt;low&gt;</td>"), std::string::npos);
+    EXPECT_NE(html.find("No metadata file beside this capture (other.json)."), std::string::npos);
+    EXPECT_NE(html.find("No verdict"), std::string::npos);
 }
 
 }  // namespace

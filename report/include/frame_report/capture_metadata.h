@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace frame_report {
 
@@ -16,6 +18,9 @@ struct capture_metadata {
     std::string gpu;       // the names in system.gpus, joined by ", "
     std::string os;        // system.os
     std::string comment;   // capture.comment
+    // Every field of the file in file order, as dotted keys ("capture.label",
+    // "system.gpus.0.name") and their values as text ("n/a" for null).
+    std::vector<std::pair<std::string, std::string>> fields;
 
     std::string start_date() const;  // "2026-12-16" from "2026-12-16T18:20:05.123Z"
     std::string start_time() const;  // "18:20:05"

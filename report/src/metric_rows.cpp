@@ -1,0 +1,44 @@
+#include "metric_rows.h"
+
+#include <vector>
+
+#include "delta.h"
+#include "frame_report/metric_list.h"
+#include "number_format.h"
+
+namespace frame_report {
+
+table health_rows(const metrics& m) {
+    table rows;
+    for (const metric_entry& e : list_metrics(m))
+        if (is_health_key(e.key)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
+    return rows;
+}
+
+std::string polling_period_note(const metrics& m) {
+    if (m.health.polling_period_seen) return {};
+    return "polling period not visible: frames come slower than the polls; " + fixed(m.health.polling_period_ms, 2) +
+           " ms assumed";
+}
+
+table metric_rows(const metrics& m) {
+    table rows = {{"Metric", "Value", "Unit"}};
+    for (const metric_entry& e : list_metrics(m))
+        if (!is_health_key(e.key)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
+    return rows;
+}
+
+table compare_rows(const metrics& a, const metrics& b) {
+    const std::vector<metric_entry> list_a = list_metrics(a);
+    const std::vector<metric_entry> list_b = list_metrics(b);
+    table rows = {{"Metric", "A", "B", "Delta", "Delta %", "Unit"}};
+    for (std::size_t i = 0; i < list_a.size(); ++i) {
+        const metric_entry& ea = list_a[i];
+        const double vb = list_b[i].value;
+        rows.push_back({ea.label, fixed(ea.value, ea.decimals), fixed(vb, ea.decimals),
+                        fixed(vb - ea.value, ea.decimals), fixed(delta_percent(ea.value, vb), 1), ea.unit});
+    }
+    return rows;
+}
+
+}  // namespace frame_report
