@@ -30,7 +30,15 @@ h4 { font-size: 0.9em; margin: 0.6em 0 0.15em; color: #444; }
 table.metadata { width: 100%; }
 table.metadata td:first-child { font-family: ui-monospace, monospace; color: #555; white-space: nowrap; width: 1%; }
 table.metadata td:last-child { overflow-wrap: anywhere; }
-.side-by-side { display: grid; grid-template-columns: repeat(auto-fit, minmax(26em, 1fr)); gap: 0 2em; }
+.side-by-side { display: grid; grid-template-columns: 1fr 1fr; gap: 0 2em; align-items: start; }
+.side-by-side > section { display: contents; }
+#capture-a > * { grid-column: 1; }
+#capture-b > * { grid-column: 2; }
+.side-by-side h2 { grid-row: 1; }
+.side-by-side .metadata { grid-row: 2; }
+.side-by-side .load-warnings { grid-row: 3; }
+.side-by-side .health { grid-row: 4; }
+@media (max-width: 60em) { .side-by-side { display: block; } }
 .warnings { background: #fff6dc; border-left: 4px solid #e0a800; padding: 0.4em 0.8em 0.4em 1.8em; margin: 0.6em 0; overflow-wrap: anywhere; }
 .note, .no-metadata { color: #555; font-style: italic; overflow-wrap: anywhere; }
 figure.plot { margin: 0.5em 0; }
