@@ -20,8 +20,8 @@ double nearest_round(double value) {
 
 }  // namespace
 
-double round_step(double range) {
-    const double rough = range / 5.0;
+double round_step(double range, double about) {
+    const double rough = range / about;
     if (!(rough > 0) || !std::isfinite(rough)) return 1.0;
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
     for (double m : {1.0, 2.0, 5.0})
@@ -29,9 +29,9 @@ double round_step(double range) {
     return 10.0 * magnitude;
 }
 
-std::vector<double> round_ticks(double low, double high) {
+std::vector<double> round_ticks(double low, double high, double about) {
     if (!(high > low)) return {low};
-    const double step = round_step(high - low);
+    const double step = round_step(high - low, about);
     std::vector<double> ticks;
     for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1) ticks.push_back(k * step);
     return ticks;
@@ -49,14 +49,13 @@ display_limit display_limit_of(const std::vector<double>& sorted_intervals) {
 double capped_y_max(const display_limit& limit, double largest_drawn) {
     if (!limit.cuts_tail || !(limit.limit > 0)) return largest_drawn;
     const double target = 1.2 * limit.limit;
-    const double step = round_step(target);
+    const double step = round_step(target, y_ticks_about);
     return std::min(largest_drawn, std::ceil(target / step - 1e-9) * step);
 }
 
 std::vector<double> fps_ticks(double y_max, double min_gap_ms) {
     // Common caps and refresh rates first, then rates that fill the gaps.
-    static const double by_preference[] = {60,  30,  120, 144, 240, 20,  90,  15,  10,   360,  500,
-                                           75,  165, 45,  100, 200, 300, 5,   2,   1000, 1};
+    static const double by_preference[] = {60, 30, 120, 144, 240, 20, 90, 15, 10, 360, 500, 1000, 75, 165, 45, 5, 2, 1};
     std::vector<double> taken;
     for (double fps : by_preference) {
         const double ms = 1000.0 / fps;

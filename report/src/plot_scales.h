@@ -7,10 +7,13 @@
 
 namespace frame_report {
 
-// A 1, 2 or 5 times a power of ten near range / 5.
-double round_step(double range);
-// Multiples of round_step(high - low) within [low, high].
-std::vector<double> round_ticks(double low, double high);
+// Ticks wanted on a y axis (x axes, twice as wide, take ten).
+constexpr double y_ticks_about = 8;
+
+// The smallest 1, 2 or 5 times a power of ten at or above range / about.
+double round_step(double range, double about = 5);
+// Multiples of round_step(high - low, about) within [low, high].
+std::vector<double> round_ticks(double low, double high, double about = 5);
 
 // Where the frame-time panel and the histogram stop showing values one by one.
 // reference = min(P99.9, 2 × P99) of the sorted intervals; when the largest
@@ -23,8 +26,8 @@ struct display_limit {
 display_limit display_limit_of(const std::vector<double>& sorted_intervals);
 
 // The frame-time panel's y maximum: the largest value drawn, or when the
-// tail is cut, the first multiple of round_step(1.2 × limit) at or above
-// 1.2 × limit, with every value above it drawn at the top edge.
+// tail is cut, the first multiple of the y tick step at or above 1.2 × limit,
+// so the top edge is a labelled tick; every value above it is drawn there.
 double capped_y_max(const display_limit& limit, double largest_drawn);
 
 // Round frame rates whose frame time (1000 / fps) lies in (0, y_max], chosen

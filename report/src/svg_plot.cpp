@@ -68,9 +68,10 @@ std::string short_number(double value) {
     return buffer;
 }
 
+// The wide x axes take about ten ticks.
 std::vector<tick> round_tick_labels(double low, double high) {
     std::vector<tick> ticks;
-    for (double v : round_ticks(low, high)) ticks.push_back({v, short_number(v)});
+    for (double v : round_ticks(low, high, 10)) ticks.push_back({v, short_number(v)});
     return ticks;
 }
 
@@ -92,7 +93,7 @@ std::string open_panel(const std::string& id, const std::string& title, const st
             << "\" y=\"" << fixed(p.area_bottom() + 16, 2) << "\" font-size=\"11\" text-anchor=\"middle\">"
             << escape_xml(t.text) << "</text>\n";
     }
-    for (double y : round_ticks(p.y_min, p.y_max)) {
+    for (double y : round_ticks(p.y_min, p.y_max, y_ticks_about)) {
         svg << "<line class=\"grid\" x1=\"" << area_left << "\" x2=\"" << area_right << "\" y1=\"" << fixed(p.py(y), 2)
             << "\" y2=\"" << fixed(p.py(y), 2) << "\" stroke=\"#e4e4e4\" stroke-width=\"1\"/>\n";
         svg << "<text class=\"y-tick\" x=\"" << area_left - 6 << "\" y=\"" << fixed(p.py(y) + 4, 2)
@@ -199,7 +200,8 @@ std::string fps_scale(const panel& p) {
     std::ostringstream svg;
     svg << "<g class=\"fps-scale\" font-size=\"11\">\n";
     svg << "<text x=\"" << area_right + 4 << "\" y=\"" << fixed(p.area_top() - 14, 2) << "\">FPS</text>\n";
-    for (double fps : fps_ticks(p.y_max, label_height * (p.y_max - p.y_min) / area_height)) {
+    constexpr double fps_label_gap_px = 18;
+    for (double fps : fps_ticks(p.y_max, fps_label_gap_px * (p.y_max - p.y_min) / area_height)) {
         const double y = p.py(1000.0 / fps);
         svg << "<line class=\"fps-tick\" data-fps=\"" << short_number(fps) << "\" data-ms=\"" << fixed(1000.0 / fps, 4)
             << "\" x1=\"" << area_right << "\" x2=\"" << area_right + 5 << "\" y1=\"" << fixed(y, 2) << "\" y2=\""

@@ -287,14 +287,15 @@ TEST_F(SvgPlot, TicksAreRoundAndTheFpsScaleSitsAtEachRatesFrameTime) {
     const capture cap = hand_made();  // 0..0.14 s, 0..40 ms
     parse({&cap});
     const pugi::xml_node p = panel("frame-time");
-    EXPECT_EQ(texts_of_class(p, "x-tick"), (std::vector<std::string>{"0", "0.05", "0.1"}));
+    EXPECT_EQ(texts_of_class(p, "x-tick"),
+              (std::vector<std::string>{"0", "0.02", "0.04", "0.06", "0.08", "0.1", "0.12", "0.14"}));
     std::vector<std::string> y_ticks;
     for (const pugi::xml_node& t : p.children("text"))
         if (std::string(t.attribute("class").as_string()) == "y-tick") y_ticks.push_back(t.child_value());
-    EXPECT_EQ(y_ticks, (std::vector<std::string>{"0", "10", "20", "30", "40"}));
+    EXPECT_EQ(y_ticks, (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40"}));
 
-    // Common rates first; 144 (6.9 ms) would crowd 120's label (8.3 ms), 20 fps
-    // (50 ms) lies above the range.
+    // Common rates first; 144 (6.9 ms) would crowd 120's label (8.3 ms) and 90
+    // (11.1 ms) too, 20 fps (50 ms) lies above the range.
     const pugi::xml_node scale = p.find_child_by_attribute("g", "class", "fps-scale");
     ASSERT_TRUE(scale);
     const area a = area_of(p);
@@ -306,7 +307,7 @@ TEST_F(SvgPlot, TicksAreRoundAndTheFpsScaleSitsAtEachRatesFrameTime) {
         EXPECT_NEAR(t.attribute("y1").as_double(), y, 0.01) << fps;
         EXPECT_NEAR(t.attribute("x1").as_double(), a.right, 0.01) << fps;
     }
-    EXPECT_EQ(rates, (std::vector<int>{30, 45, 60, 90, 120, 240}));
+    EXPECT_EQ(rates, (std::vector<int>{30, 45, 60, 75, 120, 240}));
     EXPECT_STREQ(scale.child("text").child_value(), "FPS");
 }
 
