@@ -107,14 +107,26 @@ std::string open_panel(const std::string& id, const std::string& title, const st
     return svg.str();
 }
 
+// A long file name keeps its start and end, so the title and the legend beside
+// it stay apart.
+std::string shortened(const std::string& text, std::size_t at_most = 40) {
+    if (text.size() <= at_most) return text;
+    // Cut at UTF-8 character starts only.
+    std::size_t head = at_most / 2 - 1, tail = text.size() - (at_most - head - 1);
+    while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+    while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+    return text.substr(0, head) + "…" + text.substr(tail);
+}
+
 std::string legend(const std::vector<series>& lines, const panel& p) {
     std::ostringstream svg;
     double x = area_right;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        x -= 12 + 7.0 * static_cast<double>(it->name.size()) + 24;
+        const std::string name = shortened(it->name);
+        x -= 12 + 7.0 * static_cast<double>(name.size()) + 24;
         svg << "<rect x=\"" << fixed(x, 1) << "\" y=\"" << fixed(p.top + 14, 2) << "\" width=\"12\" height=\"12\" fill=\""
             << it->color << "\"/><text x=\"" << fixed(x + 16, 1) << "\" y=\"" << fixed(p.top + 24, 2)
-            << "\" font-size=\"12\">" << escape_xml(it->name) << "</text>\n";
+            << "\" font-size=\"12\">" << escape_xml(name) << "</text>\n";
     }
     return svg.str();
 }
@@ -314,7 +326,7 @@ std::string frame_time_panel(const std::vector<const capture*>& captures,
     if (p.y_max <= 0) p.y_max = 1;
 
     std::string title = "Frame time over the capture";
-    if (captures.size() == 1) title += ": " + file_name(captures.front()->source);
+    if (captures.size() == 1) title += ": " + shortened(file_name(captures.front()->source));
     std::string svg = open_panel("frame-time", title, "time since first frame (s)", "frame time (ms)", p,
                                  round_tick_labels(p.x_min, p.x_max));
     // Drawn last to first so the first series (the frame interval, or A) is on top.
@@ -353,8 +365,9 @@ std::string percentile_panel(const std::vector<const capture*>& captures,
         const double x = -std::log10(1.0 - pct / 100.0);
         if (x <= p.x_max + 1e-9) ticks.push_back({x, short_number(pct) + " %"});
     }
-    std::string svg = open_panel("percentiles", "Frame interval by percentile (tail widened: each decade equally wide)",
-                                 "percentile of frame intervals", "frame interval (ms)", p, ticks);
+    std::string svg = open_panel("percentiles", "Frame interval by percentile",
+                                 "percentile of frame intervals (log scale of the tail: 90, 99, 99.9 % equally spaced)",
+                                 "frame interval (ms)", p, ticks);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
     svg += clip_marks(lines, p);
     return svg + legend(lines, p) + "</g>\n";
@@ -394,11 +407,11 @@ std::string histogram_panel(const std::vector<const capture*>& captures,
                        : bins.high();
     p.y_min = 0, p.y_max = top_share > 0 ? top_share : 1;
 
-    std::string title = "Frame interval histogram (" + std::to_string(bins.count) + " bins of " +
-                        short_number(bins.width) + " ms";
-    title += overflow ? ", then all above)" : ")";
+    std::string x_label = "frame interval (ms): " + std::to_string(bins.count) + " bins of " +
+                          short_number(bins.width) + " ms";
+    if (overflow) x_label += ", then one for all above";
     std::ostringstream svg;
-    svg << open_panel("histogram", title, "frame interval (ms)", "share of frames (%)", p,
+    svg << open_panel("histogram", "Frame interval histogram", x_label, "share of frames (%)", p,
                       round_tick_labels(bins.low, bins.high()));
     std::vector<series> keys;
     const double slots = static_cast<double>(captures.size());

@@ -412,5 +412,25 @@ TEST_F(SvgPlot, AFullRingStaysSmall) {
     }
 }
 
+TEST_F(SvgPlot, LongFileNamesKeepTheirEndsInTitlesAndLegends) {
+    // Shortened to 40 bytes around an ellipsis; both cuts fall inside a
+    // two-byte character (ü at bytes 18-19, the tail's first é) and move to
+    // the character's edge.
+    const std::string name = "abcdefghijklmnopqrü_middle_part_éééééééé_.csv";
+    capture a = hand_made();
+    a.source = "/captures/" + name;
+    parse({&a});
+    EXPECT_STREQ(panel("frame-time").child("text").child_value(),
+                 "Frame time over the capture: abcdefghijklmnopqr…ééééééé_.csv");
+    capture b = hand_made();
+    b.source = "b.csv";
+    parse({&a, &b});
+    const pugi::xml_node p = panel("frame-time");
+    EXPECT_TRUE(series(p, ("A: " + name).c_str()));  // data-series keeps the whole name
+    EXPECT_TRUE(p.find_child([](const pugi::xml_node& n) {
+        return std::string(n.child_value()) == "A: abcdefghijklmnop…ééééééé_.csv";
+    }));
+}
+
 }  // namespace
 }  // namespace frame_report
