@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: the stand-in game runs; the controller injects the frame_times DLL
 # into it, averages a few seconds of frames (measure) and captures every frame
-# of a few seconds into a file with its metadata (capture); the report tool turns the capture into statistics and a plot.
+# of a few seconds into a file with its metadata (capture); the report tool turns the capture into statistics, a plot
+# and one HTML page.
 # Then three captures at each of two frame rates, compared set against set with a verdict per metric, and one
 # capture exported in the formats other tools read.
 set -euo pipefail
@@ -47,8 +48,9 @@ cmake -S report -B build-report-native -DCMAKE_BUILD_TYPE=Release -DFRAME_REPORT
 cmake --build build-report-native -j 2 --target frame_report >/dev/null
 echo
 echo "== frame_report"
-build-report-native/frame_report "$capture_csv" --plot "$demo_dir/capture.svg"
+build-report-native/frame_report "$capture_csv" --plot "$demo_dir/capture.svg" --html "$demo_dir/capture.html"
 echo "plot: $demo_dir/capture.svg"
+echo "page (metadata, health, metrics and plot in one file): $demo_dir/capture.html"
 wait $game 2>/dev/null || true
 echo
 echo "== the game's own stat lines"

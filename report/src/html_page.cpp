@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_report/outputs.h"
 #include "frame_report/run_set_outputs.h"
 #include "metric_rows.h"
+#include "xml_escape.h"
 
 namespace frame_report {
 
@@ -46,27 +47,11 @@ figure.plot svg { display: block; max-width: 100%; height: auto; border: 1px sol
 footer { margin-top: 2em; color: #777; font-size: 0.85em; }
 )";
 
-std::string escape_html(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string file_name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string element(const std::string& tag, const std::string& text, const std::string& css_class = "") {
     const std::string open = css_class.empty() ? "<" + tag + ">" : "<" + tag + " class=\"" + css_class + "\">";
-    return open + escape_html(text) + "</" + tag + ">";
+    return open + escape_xml(text) + "</" + tag + ">";
 }
 
 // Numbers sit between the first column (label) and the last (unit), as in the text table.

@@ -10,6 +10,7 @@
 #include "number_format.h"
 #include "plot_scales.h"
 #include "statistics.h"
+#include "xml_escape.h"
 
 namespace frame_report {
 
@@ -46,20 +47,6 @@ struct tick {
     double value;
     std::string text;
 };
-
-std::string escape_xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // Shortest text for a round value: "5", "0.25", "1200", "99.9".
 std::string short_number(double value) {
