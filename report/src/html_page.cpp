@@ -104,6 +104,8 @@ std::string metadata_part(const page_capture& c, const std::string& heading) {
         html += "</div>\n";
     } else if (!c.metadata_problem.empty()) {
         html += element("p", "Metadata not read: " + c.metadata_problem, "no-metadata") + "\n";
+    } else if (c.data->format == "analyser-json") {  // its metadata would be the session file itself
+        html += element("p", "No metadata file: an analyser session has none beside it.", "no-metadata") + "\n";
     } else {
         html += element("p", "No metadata file beside this capture (" +
                                  file_name_of(metadata_path_for(c.data->source)) + ").",

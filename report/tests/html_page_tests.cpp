@@ -65,12 +65,15 @@ TEST_F(HtmlPage, MetadataShownWhenThereElseOneLine) {
     EXPECT_TRUE(document.select_nodes("//*[@class='no-metadata']").empty());
 
     struct Case {
-        std::string problem, line;
+        std::string format, problem, line;
     };
-    for (const Case& c : {Case{"", "No metadata file beside this capture (hand.json)."},
-                          Case{"hand.json: metadata is not a JSON object; ignored",
-                               "Metadata not read: hand.json: metadata is not a JSON object; ignored"}}) {
-        parse(html_report({{&hand, &hand_values, nullptr, c.problem}}));
+    for (const Case& c : {Case{"frame_record", "", "No metadata file beside this capture (hand.json)."},
+                          Case{"frame_record", "hand.json: metadata is not a JSON object; ignored",
+                               "Metadata not read: hand.json: metadata is not a JSON object; ignored"},
+                          Case{"analyser-json", "", "No metadata file: an analyser session has none beside it."}}) {
+        capture cap = hand;
+        cap.format = c.format;
+        parse(html_report({{&cap, &hand_values, nullptr, c.problem}}));
         EXPECT_EQ(texts("//section[@class='metadata']/p[@class='no-metadata']"), std::vector<std::string>{c.line});
         EXPECT_TRUE(document.select_nodes("//table[@class='metadata']").empty());
     }
