@@ -1,6 +1,6 @@
 """What the benchmarks share about running the stand-in game under Wine: paths,
 the game's Linux process and threads, and its ground-truth frame log."""
-import os, struct, subprocess, time
+import os, shutil, struct, subprocess, time
 
 
 def win_path(p):
@@ -81,3 +81,35 @@ def read_truth(path):
 
 def pct(sorted_values, q):
     return sorted_values[min(len(sorted_values) - 1, int(q * (len(sorted_values) - 1) + 0.5))]
+
+
+def record_stand_in(build, run_dir, rate, frames, first, last, extra=()):
+    """Runs the stand-in at rate for frames frames with a fresh copy of the DLL, which records from frame first
+    and dumps at frame last. (performance-counter frequency, truth frames, dump rows as text lines)."""
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(run_dir)
+    dll = os.path.join(run_dir, "pellvar_frame_times.dll")
+    shutil.copy(os.path.join(build, "pellvar_frame_times.dll"), dll)
+    truth_path = os.path.join(run_dir, "truth.csv")
+    subprocess.run(["wine", os.path.join(build, "host", "stand_in_game.exe"), "--fps", str(rate), "--frames",
+                    str(frames), "--truth", win_path(truth_path), *extra, "--dll", win_path(dll),
+                    "--call", f"{first}:record", "--call", f"{last}:record_dump"], check=True,
+                   stdout=subprocess.DEVNULL)
+    freq, truth = read_truth(truth_path)
+    rows = [line for line in open(os.path.join(run_dir, "frame_record.csv"), newline="").read()
+            .split("\r\n")[1:] if line]
+    return freq, truth, rows
+
+
+def match_rows(rows, truth, reach=10000):
+    """[(row index, truth index)]: each dump row matched, in order, to the next truth frame with the same values
+    (they differ from frame to frame); a row with no such frame within reach frames is left unmatched."""
+    matched, j = [], 0
+    for r, row in enumerate(rows):
+        values = "," + row.split(",", 2)[2]
+        for k in range(j, min(len(truth), j + reach)):
+            if truth[k][2] == values:
+                matched.append((r, k))
+                j = k + 1
+                break
+    return matched

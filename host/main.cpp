@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,12 +40,32 @@ struct options {
     bool print_addresses = false;
     std::vector<frame_phase> phases;
     uint64_t phase_frames = 100;
+    bool mark_frames = false;
+    std::string long_frames;
 };
 
 struct frame_window {
     uint64_t begin = 0, end = 0;
     bool contains(uint64_t n) const { return n >= begin && n < end; }
 };
+
+// "N:F[,F...]": every N-th frame lasts F periods, the factors taken in turn.
+bool parse_long_frames(const std::string& text, uint64_t& every, std::vector<double>& factors) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    char* end = nullptr;
+    every = std::strtoull(text.c_str(), &end, 10);
+    if (end != text.c_str() + colon || every == 0) return false;
+    const char* at = text.c_str() + colon + 1;
+    for (;;) {
+        const double f = std::strtod(at, &end);
+        if (end == at || !(f >= 1.0 && f <= 100.0)) return false;
+        factors.push_back(f);
+        if (*end == 0) return true;
+        if (*end != ',') return false;
+        at = end + 1;
+    }
+}
 
 bool parse_window(const std::string& text, frame_window& out) {
     unsigned long long a = 0, b = 0;
@@ -81,13 +102,39 @@ uint64_t g_phase_frames = 1;
 double g_period_ms = 0;
 double g_phase_seconds_per_cycle = 1;
 volatile uint64_t g_frame;  // read by the query hook on the caller's thread
+bool g_mark_frames = false;
+uint64_t g_long_every = 0;
+std::vector<double> g_long_factors;
+
+// How many periods frame n lasts, from the previous frame's end to its own.
+double length_of(uint64_t n) {
+    if (!g_long_every || n == 0 || n % g_long_every) return 1.0;
+    return g_long_factors[(n / g_long_every - 1) % g_long_factors.size()];
+}
 
 frame_phase phase_of(uint64_t n) { return g_phases[n / g_phase_frames % g_phases.size()]; }
 
 frame_counts counts_of(uint64_t n) {
-    if (g_phases.empty()) return counts_for_frame(g_pattern, n);
-    frame_counts c = counts_for_phase(phase_of(n), g_period_ms, g_phase_seconds_per_cycle);
-    c.game += static_cast<uint32_t>(n % 2);  // a new game count every frame
+    frame_counts c;
+    if (g_phases.empty()) {
+        c = counts_for_frame(g_pattern, n);
+    } else {
+        c = counts_for_phase(phase_of(n), g_period_ms, g_phase_seconds_per_cycle);
+        c.game += static_cast<uint32_t>(n % 2);  // a new game count every frame
+    }
+    const double cycles_per_ms = 1.0 / (g_phase_seconds_per_cycle * 1000.0);
+    if (g_mark_frames) {
+        // The frame number in hundredths of a millisecond, as the dump prints them.
+        const auto hundredth = static_cast<uint32_t>(0.01 * cycles_per_ms + 0.5);
+        c.game_cp += static_cast<uint32_t>(n % 100) * hundredth;
+        c.draw_cp += static_cast<uint32_t>(n / 100 % 100) * hundredth;
+    }
+    // A long frame: its largest stage took the extra time.
+    const double extra_ms = (length_of(n) - 1.0) * g_period_ms;
+    if (extra_ms > 0) {
+        uint32_t& largest = c.gpu >= c.draw && c.gpu >= c.game ? c.gpu : c.draw >= c.game ? c.draw : c.game;
+        largest += static_cast<uint32_t>(extra_ms * cycles_per_ms);
+    }
     return c;
 }
 
@@ -170,6 +217,12 @@ int main(int argc, char** argv) {
             {"game", frame_phase::game_bound}, {"draw", frame_phase::draw_bound},
             {"gpu", frame_phase::gpu_bound}, {"cap", frame_phase::capped}}));
     app.add_option("--phase-frames", opt.phase_frames, "frames per phase")->check(CLI::PositiveNumber);
+    app.add_flag("--mark-frames", opt.mark_frames,
+                 "add the frame number to game_cp (n mod 100) and draw_cp (n / 100 mod 100) in hundredths of a "
+                 "millisecond, so that every frame's figures differ from its neighbours'");
+    app.add_option("--long-frames", opt.long_frames,
+                   "N:F[,F...], every N-th frame lasts F periods (the factors in turn), its largest stage taking the "
+                   "extra time");
     app.add_flag("--print-addresses", opt.print_addresses,
                  "print where the engine globals lie (offsets from the image base) and the GPU-time slot, then exit");
     CLI11_PARSE(app, argc, argv);
@@ -185,6 +238,12 @@ int main(int argc, char** argv) {
                      opt.unreadable.c_str());
         return 2;
     }
+    if (!opt.long_frames.empty() && !parse_long_frames(opt.long_frames, g_long_every, g_long_factors)) {
+        std::fprintf(stderr, "stand_in_game: --long-frames wants N:F[,F...] with N > 0 and each F from 1 to 100, got '%s'\n",
+                     opt.long_frames.c_str());
+        return 2;
+    }
+    g_mark_frames = opt.mark_frames;
     scripted_calls script;
     std::string error;
     if (!opt.calls.empty() && opt.dll_path.empty()) error = "--call needs --dll";
@@ -235,8 +294,10 @@ int main(int argc, char** argv) {
     const int64_t ticks_per_ms = freq.QuadPart / 1000;
     const int64_t start = qpc_now();
     bool counts_readable = true;
+    double extra_periods = 0;  // what long frames added to the schedule
     for (uint64_t n = 0; n < frames; ++n) {
-        wait_until(start + static_cast<int64_t>(n * period), ticks_per_ms);
+        extra_periods += length_of(n) - 1.0;
+        wait_until(start + static_cast<int64_t>((static_cast<double>(n) + extra_periods) * period), ticks_per_ms);
         // The phases of each cycling fault, from the frame number alone.
         const bool readable = !unreadable.contains(n) && !(opt.unreadable_every && n / opt.unreadable_every % 2);
         if (opt.rhi_every) rhi_select(static_cast<int>(n / opt.rhi_every % 3));

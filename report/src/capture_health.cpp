@@ -80,22 +80,33 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
     h.polling_period_ms = poll.period_ms;
     h.partial_first_left_out = cap.partial_first_line != 0;
 
+    // The largest stage of each interval's frame, to tell long frames from missed ones.
+    std::vector<double> work;
+    for (const frame_row& row : cap.rows)
+        if (row.has_interval) work.push_back(largest_work_ms(row));
+
     std::size_t steady = 0, interval_index = 0;
     for (const frame_row& row : cap.rows) {
         if (!row.has_interval) continue;
         const std::size_t i = interval_index++;
         const double typical = neighbours_median(intervals, i, neighbour_reach);
         if (std::abs(intervals[i] - typical) <= poll.period_ms) ++steady;
-        // Two or more frames in one interval: the frame seen did no more work
-        // than an ordinary frame, so the interval's length is not its own.
         if (typical <= 0) continue;
-        // A frame seen late leaves a short interval after it that gives the
-        // time back; the two together span one frame more, not a missed one.
+        // A frame seen late makes its interval longer and the following ones
+        // shorter by as much: what they fall short gives the time back.
         double span = intervals[i];
-        if (i + 1 < n && intervals[i + 1] < 0.5 * typical) span += intervals[i + 1] - typical;
+        for (std::size_t j = i + 1; j < n && j <= i + neighbour_reach && intervals[j] < typical; ++j)
+            span -= typical - intervals[j];
         const double frames_spanned = std::round(span / typical);
-        if (frames_spanned >= 2 && largest_work_ms(row) <= 1.5 * typical)
-            h.missed_frames += static_cast<std::size_t>(frames_spanned) - 1;
+        if (frames_spanned < 2) continue;
+        // Two or more frames in one interval only if the frame seen did about as
+        // much work as its neighbours: a stage that grew with the interval made
+        // one long frame.
+        const double grown = work[i] - neighbours_median(work, i, neighbour_reach);
+        if (grown > 0.5 * (span - typical)) continue;
+        const auto missed = static_cast<std::size_t>(frames_spanned) - 1;
+        h.missed_frames += missed;
+        h.missed_at.push_back({row.line, missed});
     }
     h.steady_share_pct = 100.0 * static_cast<double>(steady) / static_cast<double>(n);
     h.missed_frames_pct = 100.0 * static_cast<double>(h.missed_frames) / static_cast<double>(n + h.missed_frames);

@@ -37,6 +37,9 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
         else
             metrics_object[pointer_for(e.key)] = value_json(e, e.value);
     }
+    json missed_at = json::array();
+    for (const missed_interval& at : m.health.missed_at) missed_at.push_back({{"line", at.line}, {"frames", at.frames}});
+    health["missed_frames_at"] = missed_at;
     health["warnings"] = m.health.warnings;
     return {{"file", m.source}, {"warnings", warnings}, {"health", health}, {"metrics", metrics_object}};
 }

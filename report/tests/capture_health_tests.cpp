@@ -86,6 +86,38 @@ TEST(MissedFrames, AnIntervalOfTwoOrdinaryFramesWhoseFrameDidLittleWork) {
     EXPECT_EQ(m.health.missed_frames, 1u);
 }
 
+TEST(MissedFrames, LateAndLongFramesAreNotMissedOnes) {
+    struct Case {
+        const char* what;
+        double interval, next;  // at index 500 and 501 of 16.67 ms intervals
+        double gpu;             // the frame's GPU time; its neighbours' is 4.00
+        std::size_t missed;
+    };
+    const Case cases[] = {
+        {"two frames, the next interval ordinary", 33.34, 16.67, 4.00, 1},
+        {"two frames seen late, the next interval a little short", 35.00, 15.00, 4.00, 1},
+        {"seen late, the next interval short by as much", 26.00, 7.34, 4.00, 0},
+        {"seen late, the next interval short by less than half a frame", 26.00, 9.00, 4.00, 0},
+        {"a frame half as long again, its GPU time grown with it", 25.00, 16.67, 12.33, 0},
+        {"a frame twice as long, its GPU time grown with it", 33.34, 16.67, 20.67, 0},
+        {"two frames, the frame seen a little heavier than its neighbours", 33.34, 16.67, 7.00, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> intervals(1000, 16.67);
+        intervals[500] = c.interval;
+        intervals[501] = c.next;
+        capture cap = load_text(capture_text(intervals));
+        cap.rows[501].gpu_ms = c.gpu;
+        const metrics m = compute_metrics(cap);
+        EXPECT_EQ(m.health.missed_frames, c.missed) << c.what;
+        if (c.missed) {
+            ASSERT_EQ(m.health.missed_at.size(), 1u) << c.what;
+            EXPECT_EQ(m.health.missed_at[0].line, cap.rows[501].line) << c.what;
+            EXPECT_EQ(m.health.missed_at[0].frames, c.missed) << c.what;
+        }
+    }
+}
+
 TEST(HealthWarnings, TailFiguresOnFewIntervals) {
     struct Case {
         std::size_t intervals;
@@ -117,6 +149,7 @@ TEST(HealthSection, InTheTableAndTheJson) {
     const std::string json = metrics_json(m, cap.warnings);
     EXPECT_NE(json.find("\"health\""), std::string::npos);
     EXPECT_NE(json.find("\"partial_first_left_out\": 1"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"missed_frames_at\": []"), std::string::npos) << json;
 }
 
 }  // namespace

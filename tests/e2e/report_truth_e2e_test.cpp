@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "frame_report/frame_report.h"
@@ -88,6 +89,35 @@ TEST(ReportAgainstTruth, AGameFasterThanThePollsIsFlagged) {
     EXPECT_TRUE(h.polling_period_seen);
     ASSERT_FALSE(h.warnings.empty());
     EXPECT_NE(h.warnings[0].find("as fast as the recorder polls"), std::string::npos) << h.warnings[0];
+}
+
+TEST(ReportAgainstTruth, LongFramesAreNotCountedAsMissedOnes) {
+    // A capped game whose every 12th frame lasts 1.7, 2 or 3 periods, its
+    // largest stage taking the extra time; every frame's figures are marked, so
+    // each row names its frame.
+    const reported_run r =
+        record({"--fps", "144", "--phases", "cap", "--mark-frames", "--long-frames", "12:1.7,2,3"}, 1200);
+    std::map<std::string, std::size_t> frame_of_values;
+    for (const truth_frame& f : r.truth.frames) frame_of_values[f.values] = static_cast<std::size_t>(f.frame);
+    std::set<std::size_t> flagged;
+    for (const frame_report::missed_interval& at : r.metrics.health.missed_at) flagged.insert(at.line);
+
+    std::size_t long_frames = 0, counted_as_missed = 0, previous = 0;
+    bool have_previous = false;
+    for (const frame_report::frame_row& row : r.capture.rows) {
+        const auto frame = frame_of_values.find(row_values(row));
+        ASSERT_NE(frame, frame_of_values.end()) << row_values(row);
+        // An interval from the frame just before a long one to the long one: nothing missed.
+        if (row.has_interval && have_previous && frame->second % 12 == 0 && frame->second == previous + 1) {
+            ++long_frames;
+            if (flagged.count(row.line)) ++counted_as_missed;
+        }
+        previous = frame->second;
+        have_previous = true;
+    }
+    EXPECT_GE(long_frames, 30u);
+    // A poll delayed past the next frames' catch-up may still pass for a missed frame.
+    EXPECT_LE(counted_as_missed, long_frames / 10) << counted_as_missed << " of " << long_frames;
 }
 
 }  // namespace

@@ -25,11 +25,19 @@ constexpr std::size_t component_count = 6;
 const char* component_name(component c);   // the CSV column name
 const char* component_label(component c);  // the glossary's name, e.g. "render thread (draw)"
 
+// An interval the missed-frame estimate counts: the line of the row that ends it
+// and the frames it holds beyond its own.
+struct missed_interval {
+    std::size_t line = 0;
+    std::size_t frames = 0;
+};
+
 // What the capture can and cannot show; README.md defines each figure.
 struct capture_health {
     bool polling_period_seen = false;  // intervals cluster at the recorder's poll
     double polling_period_ms = 0;      // seen, or the recorder's shortest wait when not
     std::size_t missed_frames = 0;     // estimated frames the recorder never saw
+    std::vector<missed_interval> missed_at;  // where they were counted, in file order
     double missed_frames_pct = 0;      // of intervals + missed frames
     double steady_share_pct = 0;       // intervals within one poll of their neighbours' median
     bool partial_first_left_out = false;
