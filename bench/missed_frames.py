@@ -44,12 +44,9 @@ def measure(build, scratch, report, seconds, case):
     estimated = health["missed_frames_est"]
     credited = sum(min(k, true_by_line.get(line, 0)) for line, k in flagged.items())
     truly_missed = sum(1 for line in flagged if true_by_line.get(line, 0) > 0)
-    # Missed frames in intervals no longer than the recorder's usual one: a poll found a new frame as usual.
-    intervals = sorted(float(row.split(",")[1]) for row in rows[1:])
-    usual = intervals[len(intervals) // 2] if intervals else 0
-    hidden = sum(k for line, k in true_by_line.items() if float(rows[line - 2].split(",")[1]) < 1.5 * usual)
+    holding = sum(1 for k in true_by_line.values() if k > 0)
     notes = [f"{truly_missed} of {len(flagged)} flagged intervals hold a missed frame",
-             f"{hidden} true missed in intervals under 1.5× the median"]
+             f"{100 * holding / max(1, len(true_by_line)):.1f} % of all intervals do"]
     if health["polling_period_ms"] is not None:
         notes.append(f"polling period seen: {health['polling_period_ms']:.2f} ms")
     if kind == "uneven":
