@@ -1,5 +1,6 @@
 #include "capture_merge.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -7,6 +8,9 @@ namespace {
 using frame_report::frame_row;
 
 constexpr std::size_t tail_length = 16;
+// Two clocks of one frame in two dumps, each rounded to 0.1 ms, differ from
+// the dumps' true offset by at most 0.1 ms, and from each other's by 0.2 ms.
+constexpr double rounded_clocks_tolerance_s = 0.00025;
 
 bool same_figures(const frame_row& a, const frame_row& b) {
     return a.game_ms == b.game_ms && a.game_cp_ms == b.game_cp_ms && a.draw_ms == b.draw_ms &&
@@ -32,29 +36,46 @@ void capture_merger::open_window(const std::vector<frame_row>& dump) {
     window_open_ = true;
 }
 
-// The same frame: the same six figures, a clock within the tolerance and, where
-// both rows' frame values are intervals, the same interval.
-bool capture_merger::matches(const seen_row& seen, const std::vector<frame_row>& dump, std::size_t at) const {
+// The same frame: the same six figures, a clock within the tolerance once
+// shifted and, where both rows' frame values are intervals, the same interval.
+bool capture_merger::matches(const seen_row& seen, const std::vector<frame_row>& dump, std::size_t at, double shift_s,
+                             double tolerance_s) const {
     const frame_row& row = dump[at];
     if (!same_figures(seen.row, row)) return false;
-    if (std::fabs(row.clock_s + shift_s_ - seen.row.clock_s) > dump_clock_tolerance_s) return false;
+    if (std::fabs(row.clock_s + shift_s - seen.row.clock_s) > tolerance_s) return false;
     return seen.first_in_dump || at == 0 || seen.row.frame_ms == row.frame_ms;
+}
+
+long capture_merger::find_anchor(const std::vector<frame_row>& dump) const {
+    const long anchor = find_anchor(dump, false);
+    return anchor >= 0 ? anchor : find_anchor(dump, true);
 }
 
 // Frames of equal figures (a game that reports constant timings) are told
 // apart by their clock and by the frames before them; of several candidates
-// the one closest in time wins.
-long capture_merger::find_anchor(const std::vector<frame_row>& dump) const {
+// the one closest in time wins. With a coarse clock the offset is taken from
+// the candidate itself, and the frames before it must agree with it to within
+// the dumps' rounding.
+long capture_merger::find_anchor(const std::vector<frame_row>& dump, bool coarse_clock) const {
     const seen_row& newest = tail_.back();
+    const double tolerance = coarse_clock ? coarse_clock_tolerance_s : dump_clock_tolerance_s;
+    // At least this much agreeing history where the tail holds it: with the
+    // offset free, one row's figures are too little to go on.
+    const std::size_t history_needed = coarse_clock ? std::min<std::size_t>(tail_.size() - 1, 7) : 0;
     long best = -1;
     double best_distance = 0;
     for (long j = static_cast<long>(dump.size()) - 1; j >= 0; --j) {
-        const double distance = dump[j].clock_s + shift_s_ - newest.row.clock_s;
-        if (distance < -dump_clock_tolerance_s) break;  // older than the newest frame seen: no later row can be it
-        if (!matches(newest, dump, static_cast<std::size_t>(j))) continue;
-        bool history_agrees = true;
-        for (std::size_t k = 1; k < tail_.size() && k <= static_cast<std::size_t>(j) && history_agrees; ++k)
-            history_agrees = matches(tail_[tail_.size() - 1 - k], dump, static_cast<std::size_t>(j) - k);
+        const std::size_t at = static_cast<std::size_t>(j);
+        const double distance = dump[at].clock_s + shift_s_ - newest.row.clock_s;
+        if (distance < -tolerance) break;  // older than the newest frame seen: no later row can be it
+        if (!matches(newest, dump, at, shift_s_, tolerance)) continue;
+        const double shift = coarse_clock ? newest.row.clock_s - dump[at].clock_s : shift_s_;
+        const double history_tolerance = coarse_clock ? rounded_clocks_tolerance_s : dump_clock_tolerance_s;
+        std::size_t agreeing = 0;
+        while (agreeing + 1 < tail_.size() && agreeing + 1 <= at &&
+               matches(tail_[tail_.size() - 2 - agreeing], dump, at - 1 - agreeing, shift, history_tolerance))
+            ++agreeing;
+        const bool history_agrees = agreeing == std::min(tail_.size() - 1, at) && agreeing >= history_needed;
         if (history_agrees && (best < 0 || std::fabs(distance) < best_distance)) {
             best = j;
             best_distance = std::fabs(distance);
@@ -64,7 +85,9 @@ long capture_merger::find_anchor(const std::vector<frame_row>& dump) const {
 }
 
 bool capture_merger::reaches_back_to_seen(const std::vector<frame_row>& dump) const {
-    return tail_.empty() || dump.empty() || dump.front().clock_s + shift_s_ <= tail_.back().row.clock_s + dump_clock_tolerance_s;
+    // Far enough back even if this dump's clock runs a coarse tick late.
+    return tail_.empty() || dump.empty() ||
+           dump.front().clock_s + shift_s_ <= tail_.back().row.clock_s - coarse_clock_tolerance_s;
 }
 
 std::vector<frame_row> capture_merger::merge(const std::vector<frame_row>& dump) {

@@ -22,6 +22,9 @@ struct merge_figures {
 // dump takes its offset afresh from the C runtime's millisecond clock), and
 // both are rounded to 0.1 ms.
 constexpr double dump_clock_tolerance_s = 0.0015;
+// Where the C runtime's clock only moves with the system tick (15.6 ms on a
+// default Windows timer), the offset jumps by up to a tick between dumps.
+constexpr double coarse_clock_tolerance_s = 0.032;
 
 class capture_merger {
 public:
@@ -45,9 +48,13 @@ private:
         bool first_in_dump;           // its frame value is no interval
     };
 
-    bool matches(const seen_row& seen, const std::vector<frame_report::frame_row>& dump, std::size_t at) const;
-    // Index in `dump` of the newest frame already seen, or -1.
+    bool matches(const seen_row& seen, const std::vector<frame_report::frame_row>& dump, std::size_t at,
+                 double shift_s, double tolerance_s) const;
+    // Index in `dump` of the newest frame already seen, or -1: first with the
+    // clock offset of the last dump, then with any one offset up to a coarse
+    // clock's tick that the frames before it share.
     long find_anchor(const std::vector<frame_report::frame_row>& dump) const;
+    long find_anchor(const std::vector<frame_report::frame_row>& dump, bool coarse_clock) const;
     void remember(const frame_report::frame_row& row, bool first_in_dump);
 
     merge_figures figures_;

@@ -63,11 +63,16 @@ std::vector<size_t> frames_of(const std::vector<frame_row>& rows, const frame_st
 }
 
 TEST(CaptureMerge, OverlappingDumpsGiveEachFrameOfTheWindowOnceWhateverTheClockOffsets) {
+    // Each dump's clock offset: within a millisecond, or in whole ticks of a
+    // clock that moves every 15.6 ms.
+    const std::vector<std::vector<double>> offset_sets = {{-0.0004, 0.0005, -0.0009, 0.0, 0.0009, -0.0002},
+                                                          {0.0, 0.0156, -0.0156, 0.0, 0.0156, 0.0312}};
     // Constant figures at 1000 fps make clock and history the only way to tell frames apart.
+    for (const std::vector<double>& offsets : offset_sets)
     for (bool constant : {false, true}) {
         SCOPED_TRACE(constant ? "constant figures" : "changing figures");
+        SCOPED_TRACE(offsets[1] > 0.01 ? "coarse clock" : "millisecond clock");
         const frame_stream s = stream(3000, 0.0012, constant);
-        const double offsets[] = {-0.0004, 0.0005, -0.0009, 0.0, 0.0009, -0.0002};
         capture_merger merger;
         merger.open_window(s.dump(0, 500, offsets[0]));
         std::vector<frame_row> merged;
