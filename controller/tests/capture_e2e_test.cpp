@@ -328,7 +328,8 @@ TEST_F(capture_test, LongRun_ThreeRingsLongLosesAndRepeatsNoFrame) {
     const nlohmann::json probed = nlohmann::json::parse(read_file(folder.file("probe.json")));
     const double rate = probed["capture"]["frames"].get<double>() / probed["capture"]["duration_s"].get<double>();
     ASSERT_GT(rate, 200.0) << "the recorder stores too few frames on this machine for a run of reasonable length";
-    const double seconds = 3.2 * ring / rate;
+    // A quarter to spare: on a loaded machine the rate drops once the probe is over.
+    const double seconds = 4.0 * ring / rate;
     SCOPED_TRACE("recorder rate " + std::to_string(rate) + "/s, capture " + std::to_string(seconds) + " s");
 
     child_process ctl(windows_path(CTL_EXE), capture_command("--seconds " + std::to_string(seconds)), folder);
