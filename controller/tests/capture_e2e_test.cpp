@@ -346,9 +346,10 @@ TEST_F(capture_test, LongRun_ThreeRingsLongLosesAndRepeatsNoFrame) {
     ASSERT_EQ(names.size(), 1u);
     std::vector<csv_row> rows;
     ASSERT_TRUE(parse_dump(read_file(folder.file(names[0])), head, rows));
-    ASSERT_GE(rows.size(), 3 * ring);
     const nlohmann::json m =
         nlohmann::json::parse(read_file(folder.file(names[0].substr(0, names[0].size() - 4) + ".json")));
+    // Short of three rings only when the recorder slowed down; what follows still holds.
+    EXPECT_GE(rows.size(), 3 * ring) << m["merge"].dump();
     EXPECT_EQ(m["merge"]["gaps"], 0);
     EXPECT_EQ(m["capture"]["frames"], rows.size());
 
