@@ -53,27 +53,27 @@ long capture_merger::find_anchor(const std::vector<frame_row>& dump) const {
 
 // Frames of equal figures (a game that reports constant timings) are told
 // apart by their clock and by the frames before them; of several candidates
-// the one closest in time wins. With a coarse clock the offset is taken from
-// the candidate itself, and the frames before it must agree with it to within
-// the dumps' rounding.
-long capture_merger::find_anchor(const std::vector<frame_row>& dump, bool coarse_clock) const {
+// the one closest in time wins. With any offset allowed, the offset is taken
+// from the candidate itself, and the frames before it must agree with it to
+// within the dumps' rounding: their figures and intervals, not the clock,
+// then say which frame it is.
+long capture_merger::find_anchor(const std::vector<frame_row>& dump, bool any_offset) const {
     const seen_row& newest = tail_.back();
-    const double tolerance = coarse_clock ? coarse_clock_tolerance_s : dump_clock_tolerance_s;
     // At least this much agreeing history where the tail holds it: with the
     // offset free, one row's figures are too little to go on.
-    const std::size_t history_needed = coarse_clock ? std::min<std::size_t>(tail_.size() - 1, 7) : 0;
+    const std::size_t history_needed = any_offset ? std::min<std::size_t>(tail_.size() - 1, 7) : 0;
     long best = -1;
     double best_distance = 0;
     for (long j = static_cast<long>(dump.size()) - 1; j >= 0; --j) {
         const std::size_t at = static_cast<std::size_t>(j);
         const double distance = dump[at].clock_s + shift_s_ - newest.row.clock_s;
-        if (distance < -tolerance) break;  // older than the newest frame seen: no later row can be it
-        if (!matches(newest, dump, at, shift_s_, tolerance)) continue;
-        const double shift = coarse_clock ? newest.row.clock_s - dump[at].clock_s : shift_s_;
-        const double history_tolerance = coarse_clock ? rounded_clocks_tolerance_s : dump_clock_tolerance_s;
+        if (!any_offset && distance < -dump_clock_tolerance_s) break;  // older than the newest frame seen
+        const double shift = any_offset ? newest.row.clock_s - dump[at].clock_s : shift_s_;
+        const double tolerance = any_offset ? rounded_clocks_tolerance_s : dump_clock_tolerance_s;
+        if (!matches(newest, dump, at, shift, tolerance)) continue;
         std::size_t agreeing = 0;
         while (agreeing + 1 < tail_.size() && agreeing + 1 <= at &&
-               matches(tail_[tail_.size() - 2 - agreeing], dump, at - 1 - agreeing, shift, history_tolerance))
+               matches(tail_[tail_.size() - 2 - agreeing], dump, at - 1 - agreeing, shift, tolerance))
             ++agreeing;
         const bool history_agrees = agreeing == std::min(tail_.size() - 1, at) && agreeing >= history_needed;
         if (history_agrees && (best < 0 || std::fabs(distance) < best_distance)) {
@@ -85,9 +85,8 @@ long capture_merger::find_anchor(const std::vector<frame_row>& dump, bool coarse
 }
 
 bool capture_merger::reaches_back_to_seen(const std::vector<frame_row>& dump) const {
-    // Far enough back even if this dump's clock runs a coarse tick late.
-    return tail_.empty() || dump.empty() ||
-           dump.front().clock_s + shift_s_ <= tail_.back().row.clock_s - coarse_clock_tolerance_s;
+    // Whether it holds the newest frame seen, by figures and intervals, not by a clock that may have moved.
+    return tail_.empty() || dump.empty() || find_anchor(dump) >= 0;
 }
 
 std::vector<frame_row> capture_merger::merge(const std::vector<frame_row>& dump) {

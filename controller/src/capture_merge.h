@@ -23,8 +23,8 @@ struct merge_figures {
 // both are rounded to 0.1 ms.
 constexpr double dump_clock_tolerance_s = 0.0015;
 // Where the C runtime's clock only moves with the system tick (15.6 ms on a
-// default Windows timer), the offset jumps by up to a tick between dumps.
-constexpr double coarse_clock_tolerance_s = 0.032;
+// default Windows timer), or the dump's thread was held off between its two
+// clock readings, the offset moves further; see find_anchor.
 
 class capture_merger {
 public:
@@ -51,10 +51,10 @@ private:
     bool matches(const seen_row& seen, const std::vector<frame_report::frame_row>& dump, std::size_t at,
                  double shift_s, double tolerance_s) const;
     // Index in `dump` of the newest frame already seen, or -1: first with the
-    // clock offset of the last dump, then with any one offset up to a coarse
-    // clock's tick that the frames before it share.
+    // clock offset of the last dump, then with any one offset that the frames
+    // before it share.
     long find_anchor(const std::vector<frame_report::frame_row>& dump) const;
-    long find_anchor(const std::vector<frame_report::frame_row>& dump, bool coarse_clock) const;
+    long find_anchor(const std::vector<frame_report::frame_row>& dump, bool any_offset) const;
     void remember(const frame_report::frame_row& row, bool first_in_dump);
 
     merge_figures figures_;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "capture_file.h"
@@ -37,14 +39,16 @@ struct frame_stream {
     }
 };
 
-// Frames about every `step` seconds with a little jitter, from 10 s on.
+// Frames about every `step` seconds with up to 30 % of jitter, from 10 s on.
 frame_stream stream(size_t frames, double step, bool constant_figures) {
     frame_stream s;
     s.constant_figures = constant_figures;
     double t = 10.0;
+    uint32_t noise = 12345;
     for (size_t i = 0; i < frames; ++i) {
         s.seen_s.push_back(t);
-        t += step * (1.0 + 0.3 * std::sin(static_cast<double>(i) * 0.7));
+        noise = noise * 1664525u + 1013904223u;
+        t += step * (1.0 + 0.3 * (static_cast<double>(noise >> 8) / 8388608.0 - 1.0));
     }
     return s;
 }
@@ -63,15 +67,17 @@ std::vector<size_t> frames_of(const std::vector<frame_row>& rows, const frame_st
 }
 
 TEST(CaptureMerge, OverlappingDumpsGiveEachFrameOfTheWindowOnceWhateverTheClockOffsets) {
-    // Each dump's clock offset: within a millisecond, or in whole ticks of a
-    // clock that moves every 15.6 ms.
+    // Each dump's clock offset: within a millisecond; in whole ticks of a
+    // clock that moves every 15.6 ms; or far off, as when the dump's thread is
+    // held off between its two clock readings.
     const std::vector<std::vector<double>> offset_sets = {{-0.0004, 0.0005, -0.0009, 0.0, 0.0009, -0.0002},
-                                                          {0.0, 0.0156, -0.0156, 0.0, 0.0156, 0.0312}};
+                                                          {0.0, 0.0156, -0.0156, 0.0, 0.0156, 0.0312},
+                                                          {0.0, 0.25, -0.0156, 0.4, -0.2, 0.0}};
     // Constant figures at 1000 fps make clock and history the only way to tell frames apart.
     for (const std::vector<double>& offsets : offset_sets)
     for (bool constant : {false, true}) {
         SCOPED_TRACE(constant ? "constant figures" : "changing figures");
-        SCOPED_TRACE(offsets[1] > 0.01 ? "coarse clock" : "millisecond clock");
+        SCOPED_TRACE("offsets from " + std::to_string(offsets[1]));
         const frame_stream s = stream(3000, 0.0012, constant);
         capture_merger merger;
         merger.open_window(s.dump(0, 500, offsets[0]));
