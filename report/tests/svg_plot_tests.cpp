@@ -406,9 +406,11 @@ TEST_F(SvgPlot, AFullRingStaysSmall) {
         EXPECT_LE(document.select_nodes("//polygon").size(), 2u * 880 * captures.size());
         // No attribute carries a list that grows with the rows, except the points drawn.
         for (const pugi::xpath_node& found : document.select_nodes("//*"))
-            for (const pugi::xml_attribute& attribute : found.node().attributes())
-                if (std::string(attribute.name()) != "points")
+            for (const pugi::xml_attribute& attribute : found.node().attributes()) {
+                if (std::string(attribute.name()) != "points") {
                     EXPECT_LT(std::string(attribute.value()).size(), 40u) << attribute.name();
+                }
+            }
     }
 }
 
