@@ -33,7 +33,6 @@ void capture_merger::open_window(const std::vector<frame_row>& dump) {
     figures_.rows_before_window += dump.size();
     fresh_recording_ = dump.empty();
     for (std::size_t i = 0; i < dump.size(); ++i) remember(dump[i], i == 0);
-    window_open_ = true;
 }
 
 // The same frame: the same six figures, a clock within the tolerance once
@@ -84,12 +83,19 @@ long capture_merger::find_anchor(const std::vector<frame_row>& dump, bool any_of
     return best;
 }
 
-bool capture_merger::reaches_back_to_seen(const std::vector<frame_row>& dump) const {
-    // Whether it holds the newest frame seen, by figures and intervals, not by a clock that may have moved.
-    return tail_.empty() || dump.empty() || find_anchor(dump) >= 0;
+std::optional<std::vector<frame_row>> capture_merger::merge_if_joined(const std::vector<frame_row>& dump) {
+    if (tail_.empty() || dump.empty()) return merge(dump);
+    // Joined by figures and intervals, not by a clock that may have moved.
+    const long anchor = find_anchor(dump);
+    if (anchor < 0) return std::nullopt;
+    return merge_at(dump, anchor);
 }
 
 std::vector<frame_row> capture_merger::merge(const std::vector<frame_row>& dump) {
+    return merge_at(dump, tail_.empty() || dump.empty() ? -1 : find_anchor(dump));
+}
+
+std::vector<frame_row> capture_merger::merge_at(const std::vector<frame_row>& dump, long anchor) {
     ++figures_.dumps;
     std::vector<frame_row> fresh;
     if (dump.empty()) return fresh;
@@ -105,7 +111,6 @@ std::vector<frame_row> capture_merger::merge(const std::vector<frame_row>& dump)
             fresh_recording_ = false;
         }
     } else {
-        const long anchor = find_anchor(dump);
         if (anchor >= 0) {
             first_new = static_cast<std::size_t>(anchor) + 1;
             shift_s_ = round_to_tenth_ms(tail_.back().row.clock_s - dump[static_cast<std::size_t>(anchor)].clock_s);

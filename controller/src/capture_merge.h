@@ -5,6 +5,7 @@
 // exactly once.
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "frame_report/capture.h"
@@ -36,9 +37,11 @@ public:
     // capture's first row.
     std::vector<frame_report::frame_row> merge(const std::vector<frame_report::frame_row>& dump);
 
-    // Whether `dump` (perhaps only the newest rows of one) goes back far
-    // enough to hold the newest frame already seen.
-    bool reaches_back_to_seen(const std::vector<frame_report::frame_row>& dump) const;
+    // As merge, when `dump` (perhaps only the newest rows of one) goes back
+    // far enough to hold the newest frame already seen; otherwise nothing, and
+    // nothing changes.
+    std::optional<std::vector<frame_report::frame_row>> merge_if_joined(
+        const std::vector<frame_report::frame_row>& dump);
 
     const merge_figures& figures() const { return figures_; }
 
@@ -55,10 +58,11 @@ private:
     // before it share.
     long find_anchor(const std::vector<frame_report::frame_row>& dump) const;
     long find_anchor(const std::vector<frame_report::frame_row>& dump, bool any_offset) const;
+    // merge, with the index in `dump` of the newest frame seen (-1: none).
+    std::vector<frame_report::frame_row> merge_at(const std::vector<frame_report::frame_row>& dump, long anchor);
     void remember(const frame_report::frame_row& row, bool first_in_dump);
 
     merge_figures figures_;
-    bool window_open_ = false;
     bool fresh_recording_ = false;  // the opening dump was empty: the ring's first row is a partial interval
     double shift_s_ = 0;            // added to the latest dump's clock to reach the capture's time base
     std::deque<seen_row> tail_;     // the newest frames seen, oldest first

@@ -65,11 +65,9 @@ bool streamed_capture::dump_and_merge(capture_file& file) {
     const double span = progress_.last_clock_s - progress_.first_clock_s;
     const double fps = progress_.frames > 1 && span > 0 ? (progress_.frames - 1) / span : 1000.0;
     const size_t expected = static_cast<size_t>(fps * (since_last_s + 1.0)) * 2 + 256;
-    std::vector<frame_report::frame_row> rows = dump_rows(text, expected);
-    if (!merger_.reaches_back_to_seen(rows)) rows = dump_rows(text);
-    ring_empty_ = rows.empty();
-
-    const std::vector<frame_report::frame_row> fresh = merger_.merge(rows);
+    const merged_dump merged = merge_dump(merger_, text, expected);
+    ring_empty_ = merged.ring_empty;
+    const std::vector<frame_report::frame_row>& fresh = merged.fresh;
     file.append(fresh);
     for (const frame_report::frame_row& row : fresh) {
         if (progress_.frames == 0) progress_.first_clock_s = row.clock_s;

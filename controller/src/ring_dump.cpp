@@ -1,5 +1,6 @@
 #include "ring_dump.h"
 
+#include <optional>
 #include <sstream>
 
 #include "ctl_error.h"
@@ -29,4 +30,11 @@ std::vector<frame_report::frame_row> dump_rows(const std::string& text, std::siz
     frame_report::load_result loaded = frame_report::parse_capture(in, "frame_record.csv", 0);
     if (!loaded.ok()) throw ctl_error("the DLL's dump is unreadable: " + loaded.error->to_string());
     return std::move(loaded.data.rows);
+}
+
+merged_dump merge_dump(capture_merger& merger, const std::string& text, std::size_t newest_rows) {
+    const std::vector<frame_report::frame_row> newest = dump_rows(text, newest_rows);
+    std::optional<std::vector<frame_report::frame_row>> fresh = merger.merge_if_joined(newest);
+    if (!fresh) fresh = merger.merge(dump_rows(text));
+    return {std::move(*fresh), newest.empty()};
 }

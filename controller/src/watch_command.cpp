@@ -74,9 +74,7 @@ int run_watch(const target_options& target) {
             if (session.process().has_exited()) break;
             throw;
         }
-        std::vector<frame_report::frame_row> rows = dump_rows(text, 4096);
-        if (!merger.reaches_back_to_seen(rows)) rows = dump_rows(text);
-        std::vector<frame_report::frame_row> fresh = merger.merge(rows);
+        std::vector<frame_report::frame_row> fresh = merge_dump(merger, text, 4096).fresh;
         if (!last.empty() && !fresh.empty()) fresh.insert(fresh.begin(), last.back());
         if (!fresh.empty()) last = {fresh.back()};
         const second_figures f = figures_of(fresh);
