@@ -1,6 +1,5 @@
 #include "cli_support.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace frame_report {
@@ -24,9 +23,8 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& path
             l.metadata = metadata;
             l.metadata_problem = problem;
             l.path = path;
-            const std::string file_name = std::filesystem::path(l.data.source).filename().string();
-            l.info = {metadata && !metadata->label.empty() ? metadata->label : file_name, l.data.source,
-                      l.data.warnings};
+            l.info = {metadata && !metadata->label.empty() ? metadata->label : file_name_of(l.data.source),
+                      l.data.source, l.data.warnings};
             all.push_back(std::move(l));
         }
     }

@@ -1,11 +1,11 @@
 #include "frame_report/html_page.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame_report/file_name.h"
 #include "frame_report/outputs.h"
 #include "frame_report/run_set_outputs.h"
 #include "metric_rows.h"
@@ -46,8 +46,6 @@ figure.plot { margin: 0.5em 0; }
 figure.plot svg { display: block; max-width: 100%; height: auto; border: 1px solid #ddd; }
 footer { margin-top: 2em; color: #777; font-size: 0.85em; }
 )";
-
-std::string file_name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string element(const std::string& tag, const std::string& text, const std::string& css_class = "") {
     const std::string open = css_class.empty() ? "<" + tag + ">" : "<" + tag + " class=\"" + css_class + "\">";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_report/file_name.h"
 #include "frame_report/outputs.h"
 #include "number_format.h"
 #include "plot_scales.h"
@@ -245,15 +246,9 @@ std::string clip_marks(const std::vector<series>& frame_lines, const panel& p) {
 
 const char* const capture_colors[] = {"#1f5fbf", "#d2572a"};
 
-// Titles name the file, not where it lies on the machine that made the plot.
-std::string file_name(const std::string& source) {
-    const std::size_t slash = source.find_last_of("/\\");
-    return slash == std::string::npos ? source : source.substr(slash + 1);
-}
-
 std::string label_for(const std::vector<const capture*>& captures, std::size_t i) {
     if (captures.size() == 1) return "frame";
-    return std::string(i == 0 ? "A: " : "B: ") + file_name(captures[i]->source);
+    return std::string(i == 0 ? "A: " : "B: ") + file_name_of(captures[i]->source);
 }
 
 // The captures' limits taken together: the larger limit, cutting when some
@@ -313,7 +308,7 @@ std::string frame_time_panel(const std::vector<const capture*>& captures,
     if (p.y_max <= 0) p.y_max = 1;
 
     std::string title = "Frame time over the capture";
-    if (captures.size() == 1) title += ": " + shortened(file_name(captures.front()->source));
+    if (captures.size() == 1) title += ": " + shortened(file_name_of(captures.front()->source));
     std::string svg = open_panel("frame-time", title, "time since first frame (s)", "frame time (ms)", p,
                                  round_tick_labels(p.x_min, p.x_max));
     // Drawn last to first so the first series (the frame interval, or A) is on top.
