@@ -8,7 +8,8 @@ seconds="${1:-60}"
 work="${2:-$root/build-fuzz}"
 mkdir -p "$work/corpus"
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/report/include" -I"$root/report/src" "$here/capture_reader_fuzz.cpp" "$root"/report/src/*.cpp \
+    -I"$root/report/include" -I"$root/report/src/reading" -I"$root/report/src/figures" -I"$root/report/src/writing" \
+    "$here/capture_reader_fuzz.cpp" "$root"/report/src/*/*.cpp \
     -o "$work/capture_reader_fuzz"
 # Seeds: a well-formed capture, a torn row and a few broken ones.
 h='clock,frame,game,game_cp,draw,draw_cp,rhit,gpu'
