@@ -22,16 +22,16 @@ TEST(CaptureLoader, ReadsEveryColumnAndLineNumber) {
     const load_result result = parse_text(testing::hand_made_capture_text());
     ASSERT_TRUE(result.ok()) << result.error->to_string();
     ASSERT_EQ(result.data.rows.size(), 11u);
-    const frame_row& row = result.data.rows[4];
-    EXPECT_DOUBLE_EQ(row.clock_s, 10.04);
-    EXPECT_DOUBLE_EQ(row.frame_ms, 10.0);
+    const frame_row& row = result.data.rows[5];
+    EXPECT_DOUBLE_EQ(row.clock_s, 10.08);
+    EXPECT_DOUBLE_EQ(row.frame_ms, 40.0);
     EXPECT_DOUBLE_EQ(row.game_ms, 30.0);
     EXPECT_DOUBLE_EQ(row.game_cp_ms, 1.0);
     EXPECT_DOUBLE_EQ(row.draw_ms, 4.0);
     EXPECT_DOUBLE_EQ(row.draw_cp_ms, 0.5);
     EXPECT_DOUBLE_EQ(row.rhit_ms, 0.25);
     EXPECT_DOUBLE_EQ(row.gpu_ms, 9.0);
-    EXPECT_EQ(row.line, 7u);
+    EXPECT_EQ(row.line, 8u);
     EXPECT_EQ(result.data.rows.back().line, 13u);  // counted past the torn row
 }
 

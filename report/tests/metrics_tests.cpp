@@ -80,7 +80,7 @@ TEST(IntegralLows, TheSlowestShareOfTimeNotOfFrames) {
     intervals.insert(intervals.begin() + 500, 100.0);
     metric_options options;
     options.below_fps = {12.5};
-    const metrics m = compute_metrics(testing::capture_from_intervals(intervals), options);
+    const metrics m = compute_metrics(testing::capture_of_long_frames(intervals), options);
     EXPECT_NEAR(m.low_1pct_integral_fps, 100.0, 1e-9);
     EXPECT_NEAR(m.low_0_1pct_integral_fps, 10.0, 1e-9);
     ASSERT_EQ(m.time_below.size(), 1u);
@@ -89,17 +89,17 @@ TEST(IntegralLows, TheSlowestShareOfTimeNotOfFrames) {
 
 TEST(StutterWindow, AMeanBeyondSizeRangeGivesTheWidestWindow) {
     // sqrt(6.7e59) * 10 is far beyond size_t; the conversion must not be left to chance.
-    const metrics m = compute_metrics(testing::capture_from_intervals({1e60, 1e60, 1}));
+    const metrics m = compute_metrics(testing::capture_of_long_frames({1e60, 1e60, 1}));
     EXPECT_EQ(m.stutter_window, std::numeric_limits<std::size_t>::max());
     EXPECT_EQ(m.stutter_count, 0u);
 }
 
 TEST(HandMadeCapture, ComponentStatisticsLeaveTheTornRowOut) {
     const metrics m = hand_made_metrics();
-    // game over kept rows: 5 x8, 8, 12, 30 (the torn row's 7 is not there).
-    EXPECT_NEAR(m.of(component::game).mean, 90.0 / 11, 1e-9);
+    // game over kept rows: 5 x8, 8, 16, 30 (the torn row's 7 is not there).
+    EXPECT_NEAR(m.of(component::game).mean, 94.0 / 11, 1e-9);
     EXPECT_NEAR(m.of(component::game).median, 5.0, 1e-9);
-    EXPECT_NEAR(m.of(component::game).p99, 12 + 0.9 * 18, 1e-9);  // rank 9.9
+    EXPECT_NEAR(m.of(component::game).p99, 16 + 0.9 * 14, 1e-9);  // rank 9.9
     EXPECT_NEAR(m.of(component::draw).mean, 57.0 / 11, 1e-9);
     EXPECT_NEAR(m.of(component::draw).p99, 8 + 0.9 * 1, 1e-9);
     EXPECT_NEAR(m.of(component::gpu).mean, 93.0 / 11, 1e-9);
@@ -171,7 +171,7 @@ TEST(Stutter, EarlyFramesUseTheIntervalsSoFar) {
         {{10, 30, 10, 40}, 1},  // 40 < 41.7: the earlier stutter stays in the average
     };
     for (const Case& c : cases) {
-        const metrics m = compute_metrics(testing::capture_from_intervals(c.intervals));
+        const metrics m = compute_metrics(testing::capture_of_long_frames(c.intervals));
         EXPECT_EQ(m.stutter_count, c.stutters) << ::testing::PrintToString(c.intervals);
     }
 }
@@ -183,7 +183,7 @@ TEST(Stutter, OldIntervalsLeaveTheMovingWindow) {
     std::vector<double> intervals = {8.0};
     intervals.insert(intervals.end(), 10, 0.5);
     intervals.push_back(1.3);
-    const metrics m = compute_metrics(testing::capture_from_intervals(intervals));
+    const metrics m = compute_metrics(testing::capture_of_long_frames(intervals));
     EXPECT_EQ(m.stutter_window, 10u);
     EXPECT_EQ(m.stutter_count, 1u);
     EXPECT_NEAR(m.stutter_time_share_pct, 100.0 * 1.3 / 14.3, 1e-9);
@@ -205,13 +205,13 @@ TEST(ExactEdges, IntervalsOfExactly2Point5TimesTheWindowMeanAreNoStutters) {
         for (int i = 0; i < 39; ++i) intervals.push_back(i % 2 == 0 ? 6.95 : 6.93);
         intervals.push_back(17.35);
     }
-    const metrics m = compute_metrics(testing::capture_from_intervals(intervals));
+    const metrics m = compute_metrics(testing::capture_of_long_frames(intervals));
     EXPECT_EQ(m.stutter_window, 26u);
     EXPECT_EQ(m.stutter_count, 0u);
     EXPECT_EQ(m.stutter_time_share_pct, 0.0);
     // One hundredth more is a stutter, every time.
     intervals[39] = 17.36;
-    EXPECT_EQ(compute_metrics(testing::capture_from_intervals(intervals)).stutter_count, 1u);
+    EXPECT_EQ(compute_metrics(testing::capture_of_long_frames(intervals)).stutter_count, 1u);
 }
 
 TEST(ExactEdges, IdenticalIntervalsHaveNoSpreadAtAll) {

@@ -62,7 +62,7 @@ TEST(JsonOutput, HasEveryMetricWithItsValue) {
     EXPECT_EQ(values.at("stutter").at("count"), 1);
     EXPECT_NEAR(values.at("frame_time_ms").at("p99").get<double>(), 38.2, 1e-9);
     EXPECT_NEAR(values.at("fps").at("low_1pct_avg").get<double>(), 25.0, 1e-9);
-    EXPECT_NEAR(values.at("components_ms").at("game").at("p99").get<double>(), 28.2, 1e-9);
+    EXPECT_NEAR(values.at("components_ms").at("game").at("p99").get<double>(), 28.6, 1e-9);
     EXPECT_NEAR(values.at("limiter_pct").at("gpu").get<double>(), 60.0, 1e-9);
 }
 

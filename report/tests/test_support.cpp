@@ -14,17 +14,24 @@ std::string hand_made_capture_text(const std::string& line_end) {
         "10.0100,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
         "10.0200,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
         "10.0300,10.00,5.00,1.00,9.00,0.50,0.25,9.00",   // draw = gpu: gpu
-        "10.0400,10.00,30.00,1.00,4.00,0.50,0.25,9.00",  // game
-        "10.0800,40.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu, the stutter
+        "10.0400,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
+        "10.0800,40.00,30.00,1.00,4.00,0.50,0.25,9.00",  // game, the stutter: a long frame, no missed ones
         "10.0900,10.00,5.00,1.00,8.00,0.50,0.25,6.00",   // draw
         "10.1000,10.00,8.00,1.00,8.00,0.50,0.25,6.00",   // game = draw: draw
-        "10.1200,20.00,12.00,1.00,4.00,0.50,0.25,9.00",  // game
+        "10.1200,20.00,16.00,1.00,4.00,0.50,0.25,9.00",  // game, a long frame
         "10.1300,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
         "10.1400,10.00,5.00,1.00,4.00,0.50,0.25,9.00",   // gpu
     };
     std::string text;
     for (const std::string& line : lines) text += line + line_end;
     return text;
+}
+
+capture capture_of_long_frames(const std::vector<double>& intervals_ms) {
+    capture cap = capture_from_intervals(intervals_ms);
+    for (frame_row& row : cap.rows)
+        if (row.has_interval) row.game_ms = 0.5 * row.frame_ms, row.draw_ms = 0.6 * row.frame_ms, row.gpu_ms = row.frame_ms;
+    return cap;
 }
 
 capture capture_from_intervals(const std::vector<double>& intervals_ms) {

@@ -14,10 +14,14 @@ struct metric_entry {
     std::string unit;   // "ms", "fps", "s", "%" or "" for counts
     double value = 0;
     int decimals = 2;   // 0 marks a count
+    bool setting = false;  // derived from the data's settings (the stutter window), not a result: no verdict
 };
 
 // Every metric, the capture-health figures ("health.*") last.
 std::vector<metric_entry> list_metrics(const metrics& m);
 bool is_health_key(const std::string& key);
+// The figures that count frames: recomputed over the intervals as recorded
+// for the uncorrected figures ("fps.*", "frame_time_ms.*", "stutter.*", ...).
+bool is_frame_figure_key(const std::string& key);
 
 }  // namespace frame_report

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,16 +34,35 @@ struct missed_interval {
     std::size_t frames = 0;
 };
 
+// A stretch in which the recorder saw nothing although the game ran on: an
+// interval long enough (README.md gives the length) that holds missed frames.
+struct unseen_stretch {
+    std::size_t line = 0;  // of the row that ends it
+    double length_ms = 0;
+    std::size_t frames = 0;  // estimated frames in it that the recorder did not see
+};
+
+// Where the polling period the health rules use comes from.
+enum class poll_period_source { seen, probe, assumed };
+const char* poll_period_source_name(poll_period_source s);  // "seen", "probe", "assumed"
+
 // What the capture can and cannot show; README.md defines each figure.
 struct capture_health {
     bool polling_period_seen = false;  // intervals cluster at the recorder's poll
-    double polling_period_ms = 0;      // seen, or the recorder's shortest wait when not
+    double polling_period_ms = 0;      // seen, probed, or the recorder's shortest wait when neither
+    poll_period_source period_source = poll_period_source::assumed;
+    bool at_polls_limit = false;       // frames come about as fast as the polls: FPS is a lower bound
     std::size_t missed_frames = 0;     // estimated frames the recorder never saw
     std::vector<missed_interval> missed_at;  // where they were counted, in file order
     double missed_frames_pct = 0;      // of intervals + missed frames
     double steady_share_pct = 0;       // intervals within one poll of their neighbours' median
     bool partial_first_left_out = false;
-    std::vector<std::string> warnings;
+    std::vector<unseen_stretch> unseen;  // in file order
+    double unseen_ms = 0;                // their total length
+    double unseen_pct = 0;               // of all frame time
+    bool unreliable = false;             // unseen time or missed share past README.md's thresholds
+    std::vector<std::string> figure_warnings;  // the lines that qualify the figures, see figure_warnings()
+    std::vector<std::string> warnings;         // figure_warnings, then the tail figures' warnings
 };
 
 // Time spent in frames slower than one frame rate.
@@ -59,6 +80,9 @@ struct frame_to_frame {
 
 struct metric_options {
     std::vector<double> below_fps = {30, 60, 144};
+    // The recorder's polling period measured on the capturing machine
+    // (metadata "recorder.poll_period_ms"); used in place of the assumed one.
+    std::optional<double> probed_poll_period_ms;
 };
 
 struct metrics {
@@ -66,8 +90,14 @@ struct metrics {
     std::size_t frames = 0;     // kept rows
     std::size_t intervals = 0;  // frames - 1
     std::size_t torn_rows = 0;
+    // The game's frames the figures count: every interval, plus the frames
+    // the health rule finds missed inside intervals (README.md).
+    std::size_t game_frames = 0;
     double duration_s = 0;      // sum of intervals
-    double average_fps = 0;     // intervals / sum of intervals
+    double average_fps = 0;     // game frames / sum of intervals
+    // The smallest step the frame values are written in (0.01 ms for the
+    // recorder's files): differences not larger than it are no difference.
+    double resolution_ms = 0.01;
 
     frame_time_stats frame_time_ms;
     double p1_fps = 0, p0_1_fps = 0;                  // from P99 / P99.9 frame time
@@ -89,6 +119,10 @@ struct metrics {
     double limited_by_waiting_pct = 0;  // none of the three fills the frame: a cap, sync or waiting
 
     capture_health health;
+
+    // The same figures over the intervals as recorded, each counted as one
+    // frame; null when nothing was missed (then they equal the figures above).
+    std::shared_ptr<const metrics> uncorrected;
 };
 
 // What held a frame back. README.md gives the rule and its threshold.
@@ -101,7 +135,8 @@ std::vector<frame_limiter> frame_limiters(const capture& cap);
 // Expects a capture from load_capture (at least two kept rows).
 metrics compute_metrics(const capture& cap, const metric_options& options = {});
 
-// A few lines for a quick look: frames, duration, FPS, 1% low, P99, limiters.
+// A few lines for a quick look: frames, duration, FPS, 1% low, P99, limiters,
+// then the figure warnings.
 std::string short_summary(const metrics& m);
 
 }  // namespace frame_report

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+
+#include "frame_report/frame_report.h"
 
 #include "number_format.h"
 #include "statistics.h"
@@ -15,6 +19,7 @@ constexpr std::size_t neighbour_reach = 8;
 constexpr double saturated_poll_ms = 2.0;
 constexpr double missed_warning_pct = 0.1;
 constexpr std::size_t fewest_tail_intervals = 10;
+constexpr std::size_t most_stretches_named = 3;
 
 double largest_work_ms(const frame_row& row) { return std::max({row.game_ms, row.draw_ms, row.gpu_ms}); }
 
@@ -24,7 +29,65 @@ std::string tail_warning(const char* figures, double share, std::size_t n) {
            " intervals (fewer than " + std::to_string(fewest_tail_intervals) + ")";
 }
 
+// Whole nanoseconds: the values have two decimals, so ties at documented
+// edges are compared exactly rather than in binary fractions.
+std::int64_t to_ns(double ms) { return std::llround(ms * 1e6); }
+
+std::string length_text(double ms) { return ms >= 1000 ? fixed(ms / 1000, 2) + " s" : fixed(ms, 0) + " ms"; }
+
+// The mean of the neighbours that hold no missed frames of their own (below
+// 2.5 of their median): the frame time that divides a stretch into frames,
+// unbiased where polls make the intervals alternate between two lengths.
+double neighbours_mean(const std::vector<double>& intervals, std::size_t i, double typical) {
+    const std::size_t first = i > neighbour_reach ? i - neighbour_reach : 0;
+    const std::size_t last = std::min(intervals.size(), i + neighbour_reach + 1);
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t j = first; j < last; ++j)
+        if (j != i && intervals[j] < 2.5 * typical) sum += intervals[j], ++count;
+    return count ? sum / static_cast<double>(count) : typical;
+}
+
+std::vector<std::string> warnings_for(const capture_health& h) {
+    std::vector<std::string> lines;
+    if (h.missed_frames_pct > missed_warning_pct)
+        lines.push_back("an estimated " + std::to_string(h.missed_frames) + " frames (" + fixed(h.missed_frames_pct, 2) +
+                        " %) passed unseen between two polls; the figures count them as the game's frames");
+    for (std::size_t i = 0; i < h.unseen.size() && i < most_stretches_named; ++i)
+        lines.push_back("the recorder saw nothing for " + length_text(h.unseen[i].length_ms) + " at line " +
+                        std::to_string(h.unseen[i].line) + "; about " + std::to_string(h.unseen[i].frames) + " frames");
+    if (h.unseen.size() > most_stretches_named)
+        lines.push_back("the recorder saw nothing in " + std::to_string(h.unseen.size() - most_stretches_named) +
+                        " more stretches; " + length_text(h.unseen_ms) + " unseen in all");
+    if (h.unreliable) {
+        std::string why;
+        if (h.unseen_pct > unreliable_unseen_pct)
+            why = "the recorder saw nothing for " + fixed(h.unseen_pct, 1) + " % of the time (more than " +
+                  fixed(unreliable_unseen_pct, 0) + " %)";
+        if (h.missed_frames_pct > unreliable_missed_pct)
+            why += (why.empty() ? "" : " and ") + fixed(h.missed_frames_pct, 1) + " % of the frames were missed (more than " +
+                   fixed(unreliable_missed_pct, 0) + " %)";
+        lines.push_back("unreliable capture: " + why + "; its figures rest on estimates, record it again");
+    }
+    if (h.at_polls_limit)
+        lines.push_back("frames come about as fast as the recorder polls (every " + fixed(h.polling_period_ms, 2) +
+                        " ms): the rate is at the recorder's limit, the FPS figures are a lower bound and missed "
+                        "frames are undercounted");
+    return lines;
+}
+
 }  // namespace
+
+const char* poll_period_source_name(poll_period_source s) {
+    switch (s) {
+        case poll_period_source::seen: return "seen";
+        case poll_period_source::probe: return "probe";
+        case poll_period_source::assumed: break;
+    }
+    return "assumed";
+}
+
+std::vector<std::string> figure_warnings(const metrics& m) { return m.health.figure_warnings; }
 
 polling_estimate estimate_polling_period(const std::vector<double>& intervals) {
     polling_estimate estimate;
@@ -38,7 +101,8 @@ polling_estimate estimate_polling_period(const std::vector<double>& intervals) {
         end = std::max(end, begin);
         while (end < sorted.size() && sorted[end] <= sorted[begin] * 1.1) ++end;
         if (end - begin < dense) continue;
-        const double cluster = sorted[begin + (end - begin) / 2];
+        const double cluster = percentile_sorted(
+            {sorted.begin() + static_cast<std::ptrdiff_t>(begin), sorted.begin() + static_cast<std::ptrdiff_t>(end)}, 50);
         // Well below the median, the cluster is polls that found a frame each
         // time; at 2 ms or less it is the poll itself, as no frame pacing that
         // fast is steadier than the polls that see it.
@@ -61,23 +125,40 @@ double neighbours_median(const std::vector<double>& intervals, std::size_t i, st
 void leave_out_partial_first_interval(capture& cap) {
     if (cap.rows.size() < 3 || cap.rows[0].frame_ms != 0 || !cap.rows[1].has_interval) return;
     const std::vector<double> intervals = cap.frame_intervals_ms();
-    if (intervals.size() < 9) return;  // too few neighbours to call any interval short
+    if (intervals.size() < 10) return;  // fewer than 9 after it: too few neighbours to call it short
     // Its neighbours are the intervals after it; the polling period bounds the
     // jitter an ordinary first interval can show.
     std::vector<double> later(intervals.begin() + 1, intervals.begin() + std::min<std::size_t>(intervals.size(), 17));
     const double typical = percentile_sorted(sorted_copy(later), 50);
     const double poll = estimate_polling_period(intervals).period_ms;
-    if (typical - intervals[0] <= poll) return;
+    if (to_ns(typical) - to_ns(intervals[0]) <= to_ns(poll)) return;
     cap.rows[1].has_interval = false;
     cap.partial_first_line = cap.rows[1].line;
 }
 
-capture_health assess_health(const capture& cap, const std::vector<double>& intervals) {
+void keep_first_interval(capture& cap) {
+    if (cap.partial_first_line == 0) return;
+    for (frame_row& row : cap.rows)
+        if (row.line == cap.partial_first_line) row.has_interval = true;
+    cap.partial_first_line = 0;
+}
+
+capture_health assess_health(const capture& cap, const std::vector<double>& intervals, const metric_options& options,
+                             std::vector<std::size_t>& frames_per_interval) {
     capture_health h;
     const std::size_t n = intervals.size();
+    frames_per_interval.assign(n, 1);
     const polling_estimate poll = estimate_polling_period(intervals);
     h.polling_period_seen = poll.seen;
     h.polling_period_ms = poll.period_ms;
+    h.period_source = poll.seen ? poll_period_source::seen : poll_period_source::assumed;
+    h.at_polls_limit = poll.seen;
+    if (options.probed_poll_period_ms && *options.probed_poll_period_ms > 0) {
+        h.polling_period_ms = *options.probed_poll_period_ms;
+        h.period_source = poll_period_source::probe;
+        // Half the intervals within two polls: most polls find a new frame.
+        if (n >= 20 && percentile_sorted(sorted_copy(intervals), 50) < 2 * h.polling_period_ms) h.at_polls_limit = true;
+    }
     h.partial_first_left_out = cap.partial_first_line != 0;
 
     // The largest stage of each interval's frame, to tell long frames from missed ones.
@@ -85,39 +166,44 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
     for (const frame_row& row : cap.rows)
         if (row.has_interval) work.push_back(largest_work_ms(row));
 
+    double total_ms = 0;
+    for (double v : intervals) total_ms += v;
+    const std::int64_t period_ns = to_ns(h.polling_period_ms);
     std::size_t steady = 0, interval_index = 0;
     for (const frame_row& row : cap.rows) {
         if (!row.has_interval) continue;
         const std::size_t i = interval_index++;
         const double typical = neighbours_median(intervals, i, neighbour_reach);
-        if (std::abs(intervals[i] - typical) <= poll.period_ms) ++steady;
+        if (std::llabs(to_ns(intervals[i]) - to_ns(typical)) <= period_ns) ++steady;
         if (typical <= 0) continue;
         // A frame seen late makes its interval longer and the following ones
         // shorter by as much: what they fall short gives the time back.
         double span = intervals[i];
         for (std::size_t j = i + 1; j < n && j <= i + neighbour_reach && intervals[j] < typical; ++j)
             span -= typical - intervals[j];
-        const double frames_spanned = std::round(span / typical);
-        if (frames_spanned < 2) continue;
+        if (std::round(span / typical) < 2) continue;
         // Two or more frames in one interval only if the frame seen did about as
         // much work as its neighbours: a stage that grew with the interval made
         // one long frame.
         const double grown = work[i] - neighbours_median(work, i, neighbour_reach);
         if (grown > 0.5 * (span - typical)) continue;
-        const auto missed = static_cast<std::size_t>(frames_spanned) - 1;
-        h.missed_frames += missed;
-        h.missed_at.push_back({row.line, missed});
+        const double frame_ms = neighbours_mean(intervals, i, typical);
+        const auto held = static_cast<std::size_t>(std::max(2.0, std::round(span / frame_ms)));
+        frames_per_interval[i] = held;
+        h.missed_frames += held - 1;
+        h.missed_at.push_back({row.line, held - 1});
+        if (intervals[i] >= unseen_stretch_ms) {
+            h.unseen.push_back({row.line, intervals[i], held - 1});
+            h.unseen_ms += intervals[i];
+        }
     }
     h.steady_share_pct = 100.0 * static_cast<double>(steady) / static_cast<double>(n);
     h.missed_frames_pct = 100.0 * static_cast<double>(h.missed_frames) / static_cast<double>(n + h.missed_frames);
+    h.unseen_pct = total_ms > 0 ? 100.0 * h.unseen_ms / total_ms : 0;
+    h.unreliable = h.unseen_pct > unreliable_unseen_pct || h.missed_frames_pct > unreliable_missed_pct;
 
-    if (poll.seen)
-        h.warnings.push_back("frames come about as fast as the recorder polls (every " + fixed(poll.period_ms, 2) +
-                             " ms): frames between two polls are not seen, so the FPS reads low and missed frames "
-                             "are undercounted");
-    if (h.missed_frames_pct > missed_warning_pct)
-        h.warnings.push_back("an estimated " + std::to_string(h.missed_frames) + " frames (" +
-                             fixed(h.missed_frames_pct, 2) + " %) passed unseen between two polls");
+    h.figure_warnings = warnings_for(h);
+    h.warnings = h.figure_warnings;
     if (static_cast<double>(n) * 0.01 < fewest_tail_intervals)
         h.warnings.push_back(tail_warning("P99, P1 FPS and the 1% lows", 0.01, n));
     else if (static_cast<double>(n) * 0.001 < fewest_tail_intervals)

@@ -26,7 +26,19 @@ double neighbours_median(const std::vector<double>& intervals, std::size_t i, st
 // A fresh recording's first interval runs from the recorder's first poll, not
 // from a frame's start; marks it as no interval when it is that short.
 void leave_out_partial_first_interval(capture& cap);
+// Undoes that: the controller already dropped a fresh recording's partial
+// first row (its metadata says so), so the first interval left is a real one.
+void keep_first_interval(capture& cap);
 
-capture_health assess_health(const capture& cap, const std::vector<double>& intervals);
+// For each interval, the game's frames it holds: 1, or more when the health
+// rule finds frames the recorder missed in it.
+capture_health assess_health(const capture& cap, const std::vector<double>& intervals, const metric_options& options,
+                             std::vector<std::size_t>& frames_per_interval);
+
+// Stretches at least this long that hold missed frames are time the recorder did not see.
+constexpr double unseen_stretch_ms = 100.0;
+// A capture is unreliable past either share.
+constexpr double unreliable_unseen_pct = 1.0;
+constexpr double unreliable_missed_pct = 5.0;
 
 }  // namespace frame_report

@@ -10,14 +10,21 @@ namespace frame_report {
 
 bool is_health_key(const std::string& key) { return key.rfind("health.", 0) == 0; }
 
+bool is_frame_figure_key(const std::string& key) {
+    for (const char* prefix : {"game_frames", "fps.", "frame_time_ms.", "stutter.", "time_below_fps.", "frame_to_frame."})
+        if (key.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 std::vector<metric_entry> list_metrics(const metrics& m) {
     auto count = [](std::size_t n) { return static_cast<double>(n); };
     std::vector<metric_entry> list = {
         {"frames", "Frames", "", count(m.frames), 0},
         {"intervals", "Frame intervals", "", count(m.intervals), 0},
         {"torn_rows", "Torn rows left out", "", count(m.torn_rows), 0},
+        {"game_frames", "Game frames counted (intervals + missed)", "", count(m.game_frames), 0},
         {"duration_s", "Duration", "s", m.duration_s, 3},
-        {"fps.average", "Average FPS (intervals / time)", "fps", m.average_fps, 2},
+        {"fps.average", "Average FPS (game frames / time)", "fps", m.average_fps, 2},
         {"fps.p1", "P1 FPS (1000 / P99 frame time)", "fps", m.p1_fps, 2},
         {"fps.p0_1", "P0.1 FPS (1000 / P99.9 frame time)", "fps", m.p0_1_fps, 2},
         {"fps.low_1pct_avg", "1% low FPS, average (1000 / mean of times >= P99)", "fps", m.low_1pct_fps, 2},
@@ -33,9 +40,9 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
         {"frame_time_ms.p95", "Frame time P95", "ms", m.frame_time_ms.p95, 2},
         {"frame_time_ms.p99", "Frame time P99", "ms", m.frame_time_ms.p99, 2},
         {"frame_time_ms.p99_9", "Frame time P99.9", "ms", m.frame_time_ms.p99_9, 2},
+        {"stutter.window_frames", "Stutter moving-average window", "", count(m.stutter_window), 0, true},
         {"stutter.count", "Stutters", "", count(m.stutter_count), 0},
         {"stutter.time_share_pct", "Stutter share of time", "%", m.stutter_time_share_pct, 2},
-        {"stutter.window_frames", "Stutter moving-average window", "", count(m.stutter_window), 0},
     };
     for (const time_below_fps& t : m.time_below) {
         const std::string fps = fixed(t.fps, t.fps == std::floor(t.fps) ? 0 : 2);
@@ -64,14 +71,19 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
 
     const capture_health& h = m.health;
     const double not_seen = std::numeric_limits<double>::quiet_NaN();
-    list.push_back({"health.polling_period_ms", "Polling period seen", "ms",
-                    h.polling_period_seen ? h.polling_period_ms : not_seen, 2});
+    list.push_back({"health.polling_period_ms", "Polling period (seen or probed)", "ms",
+                    h.period_source != poll_period_source::assumed ? h.polling_period_ms : not_seen, 2});
     list.push_back({"health.missed_frames_est", "Missed frames (estimate)", "", count(h.missed_frames), 0});
     list.push_back({"health.missed_frames_pct", "Missed frames share", "%", h.missed_frames_pct, 2});
     list.push_back({"health.steady_share_pct", "Intervals within one poll of their neighbours' median", "%",
                     h.steady_share_pct, 1});
     list.push_back({"health.partial_first_left_out", "Partial first interval left out", "",
                     h.partial_first_left_out ? 1.0 : 0.0, 0});
+    list.push_back({"health.unseen_s", "Time the recorder did not see", "s", h.unseen_ms / 1000.0, 3});
+    list.push_back({"health.unseen_pct", "Share of time the recorder did not see", "%", h.unseen_pct, 2});
+    list.push_back({"health.unreliable", "Unreliable capture", "", h.unreliable ? 1.0 : 0.0, 0});
+    list.push_back({"health.at_polls_limit", "Frames at the polls' limit (FPS a lower bound)", "",
+                    h.at_polls_limit ? 1.0 : 0.0, 0});
     return list;
 }
 

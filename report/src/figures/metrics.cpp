@@ -7,6 +7,7 @@
 
 #include "capture_health.h"
 #include "exact_sum.h"
+#include "game_frames.h"
 #include "statistics.h"
 #include "time_figures.h"
 
@@ -126,6 +127,44 @@ const char* component_label(component c) {
     return labels[static_cast<std::size_t>(c)];
 }
 
+namespace {
+
+// Every figure over the frames: average FPS, frame times, lows, time below
+// the FPS levels, frame-to-frame change and stutters.
+void describe_frames(const std::vector<double>& frames, const metric_options& options, metrics& m) {
+    const double total_ms = std::accumulate(frames.begin(), frames.end(), 0.0);
+    m.duration_s = total_ms / 1000.0;
+    m.average_fps = static_cast<double>(frames.size()) / m.duration_s;
+
+    const std::vector<double> sorted = sorted_copy(frames);
+    m.frame_time_ms = describe_frame_times(frames, sorted);
+    m.p1_fps = 1000.0 / m.frame_time_ms.p99;
+    m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
+    m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
+    m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
+    m.low_1pct_integral_fps = integral_low_fps(frames, 0.01);
+    m.low_0_1pct_integral_fps = integral_low_fps(frames, 0.001);
+    m.time_below = time_below(frames, options.below_fps);
+    m.variation = successive_differences(frames);
+
+    m.stutter_window = stutter_window_for(frames, m.frame_time_ms.mean);
+    m.stutter_count = 0;
+    count_stutters(frames, m);
+}
+
+// The step the values are written in: 0.01 ms for the recorder's files; for
+// other tools' files the finest decimal any interval uses.
+double resolution_of(const capture& cap, const std::vector<double>& intervals) {
+    if (cap.format == "frame_record") return 0.01;
+    double step = 1;
+    for (double v : intervals) {
+        while (step > 1e-6 && std::abs(v / step - std::nearbyint(v / step)) > 1e-6) step /= 10;
+    }
+    return step;
+}
+
+}  // namespace
+
 metrics compute_metrics(const capture& cap, const metric_options& options) {
     metrics m;
     m.source = cap.source;
@@ -135,24 +174,23 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
     const std::vector<double> intervals = cap.frame_intervals_ms();
     m.intervals = intervals.size();
     if (intervals.empty()) return m;
+    m.resolution_ms = resolution_of(cap, intervals);
 
-    const double total_ms = std::accumulate(intervals.begin(), intervals.end(), 0.0);
-    m.duration_s = total_ms / 1000.0;
-    m.average_fps = static_cast<double>(intervals.size()) / m.duration_s;
-
-    const std::vector<double> sorted = sorted_copy(intervals);
-    m.frame_time_ms = describe_frame_times(intervals, sorted);
-    m.p1_fps = 1000.0 / m.frame_time_ms.p99;
-    m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
-    m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
-    m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
-    m.low_1pct_integral_fps = integral_low_fps(intervals, 0.01);
-    m.low_0_1pct_integral_fps = integral_low_fps(intervals, 0.001);
-    m.time_below = time_below(intervals, options.below_fps);
-    m.variation = successive_differences(intervals);
-
-    m.stutter_window = stutter_window_for(intervals, m.frame_time_ms.mean);
-    count_stutters(intervals, m);
+    std::vector<std::size_t> frames_per_interval;
+    m.health = assess_health(cap, intervals, options, frames_per_interval);
+    if (m.health.missed_frames == 0) {
+        m.game_frames = intervals.size();
+        describe_frames(intervals, options, m);
+    } else {
+        const std::vector<double> frames = game_frames(intervals, frames_per_interval);
+        m.game_frames = frames.size();
+        describe_frames(frames, options, m);
+        auto as_recorded = std::make_shared<metrics>();
+        as_recorded->source = m.source;
+        as_recorded->game_frames = intervals.size();
+        describe_frames(intervals, options, *as_recorded);
+        m.uncorrected = std::move(as_recorded);
+    }
 
     const double unknown = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t c = 0; c < component_count; ++c) {
@@ -171,7 +209,6 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
         share_limiters(cap, m);
     else
         m.limited_by_game_pct = m.limited_by_render_pct = m.limited_by_gpu_pct = m.limited_by_waiting_pct = unknown;
-    m.health = assess_health(cap, intervals);
     return m;
 }
 

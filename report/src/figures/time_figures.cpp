@@ -1,6 +1,10 @@
 #include "time_figures.h"
 
+#include "exact_sum.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -48,12 +52,22 @@ frame_to_frame successive_differences(const std::vector<double>& intervals) {
     }
     double sum = 0;
     std::size_t above4 = 0, above8 = 0, above12 = 0;
+    // In whole nanoseconds where the values allow it, so a step of exactly
+    // 4.00 ms (16.01 - 12.01) is not "above 4" by a binary rounding.
+    const auto ns = whole_nanoseconds(intervals);
     for (std::size_t i = 1; i < intervals.size(); ++i) {
         const double d = std::abs(intervals[i] - intervals[i - 1]);
         sum += d;
-        above4 += d > 4;
-        above8 += d > 8;
-        above12 += d > 12;
+        if (ns) {
+            const std::int64_t step = std::llabs((*ns)[i] - (*ns)[i - 1]);
+            above4 += step > 4000000;
+            above8 += step > 8000000;
+            above12 += step > 12000000;
+        } else {
+            above4 += d > 4;
+            above8 += d > 8;
+            above12 += d > 12;
+        }
     }
     const auto pairs = static_cast<double>(intervals.size() - 1);
     f.mean_abs_diff_ms = sum / pairs;

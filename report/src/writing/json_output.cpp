@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "delta.h"
+#include "frame_report/frame_report.h"
 #include "frame_report/metric_list.h"
 #include "frame_report/outputs.h"
 
@@ -40,8 +41,24 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
     json missed_at = json::array();
     for (const missed_interval& at : m.health.missed_at) missed_at.push_back({{"line", at.line}, {"frames", at.frames}});
     health["missed_frames_at"] = missed_at;
+    json unseen_at = json::array();
+    for (const unseen_stretch& u : m.health.unseen)
+        unseen_at.push_back({{"line", u.line}, {"length_ms", u.length_ms}, {"frames", u.frames}});
+    health["unseen_at"] = unseen_at;
+    health["polling_period_source"] = poll_period_source_name(m.health.period_source);
+    health["polling_period_used_ms"] = m.health.polling_period_ms;
     health["warnings"] = m.health.warnings;
-    return {{"file", m.source}, {"warnings", warnings}, {"health", health}, {"metrics", metrics_object}};
+    // The figures with each interval counted as one frame, as before the
+    // missed frames were counted in.
+    json uncorrected = json::object();
+    for (const metric_entry& e : list_metrics(m.uncorrected ? *m.uncorrected : m))
+        if (is_frame_figure_key(e.key)) uncorrected[pointer_for(e.key)] = value_json(e, e.value);
+    return {{"file", m.source},
+            {"warnings", warnings},
+            {"figure_warnings", figure_warnings(m)},
+            {"health", health},
+            {"metrics", metrics_object},
+            {"metrics_uncorrected", uncorrected}};
 }
 
 }  // namespace

@@ -16,9 +16,18 @@ table health_rows(const metrics& m) {
 }
 
 std::string polling_period_note(const metrics& m) {
-    if (m.health.polling_period_seen) return {};
-    return "polling period not visible: frames come slower than the polls; " + fixed(m.health.polling_period_ms, 2) +
-           " ms assumed";
+    const capture_health& h = m.health;
+    std::string why;
+    switch (h.period_source) {
+        case poll_period_source::seen: why = "polling period seen in the intervals"; break;
+        case poll_period_source::probe: why = "polling period probed on the capturing machine"; break;
+        case poll_period_source::assumed:
+            why = "polling period neither visible (frames come slower than the polls) nor probed; " +
+                  fixed(h.polling_period_ms, 2) + " ms assumed, the recorder's shortest wait (under Wine it polls about every 1.1-1.2 ms)";
+            break;
+    }
+    return why + "; each interval carries up to one polling period of error either way, so a steady game's histogram "
+                 "can show two peaks a period apart";
 }
 
 table metric_rows(const metrics& m) {
