@@ -107,6 +107,7 @@ std::vector<frame_row> capture_merger::merge_at(const std::vector<frame_row>& du
         if (fresh_recording_) {
             first_new = 1;
             figures_.rows_before_window += 1;
+            figures_.partial_first_row_dropped = true;
             remember(dump[0], true);
             fresh_recording_ = false;
         }

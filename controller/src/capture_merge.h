@@ -17,6 +17,9 @@ struct merge_figures {
     std::size_t rows_before_window = 0;  // rows from before the capture began
     std::size_t gaps = 0;                // dumps that shared no frame with the capture: the ring wrapped between them
     double gap_seconds = 0;              // time spanned by those gaps
+    // The recording began with this capture and its first row, which marks the
+    // recorder's start rather than a frame's end, was left out.
+    bool partial_first_row_dropped = false;
 };
 
 // One dump's clock may lie up to a millisecond off the previous one's (each

@@ -22,7 +22,7 @@ std::string metadata_json(const capture_metadata& m) {
     json gpus = json::array();
     for (const gpu_adapter& gpu : m.system.gpus)
         gpus.push_back({{"name", gpu.name}, {"driver_version", text_or_null(gpu.driver_version)}});
-    const json document = {
+    json document = {
         {"format", capture_metadata_format},
         {"game", {{"exe_name", m.exe_name}, {"exe_path", m.exe_path}, {"pid", m.pid}}},
         {"capture",
@@ -36,6 +36,7 @@ std::string metadata_json(const capture_metadata& m) {
           {"last_clock_s", m.last_clock_s},
           {"stopped_by", m.stopped_by},
           {"ended_early", m.stopped_by == "game_exited"},
+          {"partial_first_row_dropped", m.merge.partial_first_row_dropped},
           {"label", m.label},
           {"comment", m.comment}}},
         {"merge",
@@ -59,5 +60,14 @@ std::string metadata_json(const capture_metadata& m) {
           {"logical_processors", m.system.logical_processors},
           {"gpus", gpus}}},
     };
+    const poll_period_figures& poll = m.recorder_probe.figures;
+    if (poll.waits > 0)
+        document["recorder"] = {{"poll_period_ms", rounded(poll.median_ms, 3)},
+                                {"poll_period_source", "probe"},
+                                {"poll_period_p90_ms", rounded(poll.p90_ms, 3)},
+                                {"poll_period_min_ms", rounded(poll.min_ms, 3)},
+                                {"poll_period_max_ms", rounded(poll.max_ms, 3)},
+                                {"probe_waits", poll.waits},
+                                {"poll_wait", m.recorder_probe.wait}};
     return document.dump(2) + "\n";
 }

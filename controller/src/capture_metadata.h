@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture_merge.h"
+#include "poll_probe.h"
 #include "system_info.h"
 
 constexpr int capture_metadata_format = 1;
@@ -27,6 +28,7 @@ struct capture_metadata {
     std::string dll_path, dll_modified_utc;
     unsigned long long dll_size = 0;
     system_info system;
+    poll_probe_result recorder_probe;  // the recorder's wait between polls, timed before the capture
     std::string label, comment;
 };
 

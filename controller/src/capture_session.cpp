@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ctl_error.h"
+#include "live_figures.h"
 #include "ring_dump.h"
 
 namespace {
@@ -17,30 +18,16 @@ double dump_period_for(double frames_per_second) {
     return std::min(longest_dump_period_s, ring_frames / 4 / frames_per_second);
 }
 
-void recent_frames::add(const frame_report::frame_row& row) {
-    rows_.push_back(row);
-    while (rows_.size() > 1 && rows_.back().clock_s - rows_.front().clock_s > 1.0) rows_.pop_front();
-}
-
-double recent_frames::fps() const {
-    if (rows_.size() < 2) return 0;
-    const double span = rows_.back().clock_s - rows_.front().clock_s;
-    return span > 0 ? static_cast<double>(rows_.size() - 1) / span : 0;
-}
-
-double recent_frames::worst_ms() const {
-    double worst = 0;
-    for (size_t i = 1; i < rows_.size(); ++i) worst = std::max(worst, rows_[i].frame_ms);
-    return worst;
-}
-
 streamed_capture::streamed_capture(target_session& session) : session_(session) {
+    // Only the newest frames of the opening dump matter: they mark where the
+    // window begins. Taken before the recorder is started, it is empty exactly
+    // when the recording begins with this capture, whose first row then marks
+    // the recorder's start, not a frame: the merge leaves it out and says so.
+    merger_.open_window(dump_rows(dump_ring(session_), 64));
     {
         auto lock = session_.lock();
         session_.call(dll_export::record);  // a no-op when already recording
     }
-    // Only the newest frames of the opening dump matter: they mark where the window begins.
-    merger_.open_window(dump_rows(dump_ring(session_), 64));
     opened_ms_ = last_dump_ms_ = GetTickCount64();
 }
 
@@ -84,10 +71,12 @@ void streamed_capture::show_progress(double seconds) {
     const double elapsed = (GetTickCount64() - opened_ms_) / 1000.0;
     char total[32] = "";
     if (seconds > 0) std::snprintf(total, sizeof total, " / %.1f", seconds);
+    // The last second's figures, with what qualifies them.
+    const live_figures last_second = live_figures_of(recent_.rows());
     char text[160];
     std::snprintf(text, sizeof text, "capture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms", elapsed, total,
-                  progress_.frames, recent_.fps(), recent_.worst_ms());
-    progress_line_.show(text);
+                  progress_.frames, last_second.fps, last_second.frame_worst_ms);
+    progress_line_.show(text + warnings_suffix(last_second));
 }
 
 stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE game) {

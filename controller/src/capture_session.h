@@ -4,13 +4,13 @@
 // written as it goes.
 #include <windows.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "capture_file.h"
 #include "capture_merge.h"
 #include "capture_stop.h"
+#include "live_figures.h"
 #include "progress_line.h"
 #include "target_session.h"
 
@@ -22,17 +22,6 @@ constexpr double longest_dump_period_s = 1.0;
 
 // Dump often enough that the ring fills to a quarter at most between dumps.
 double dump_period_for(double frames_per_second);
-
-// The live figures of the last second of merged frames.
-class recent_frames {
-public:
-    void add(const frame_report::frame_row& row);
-    double fps() const;
-    double worst_ms() const;
-
-private:
-    std::deque<frame_report::frame_row> rows_;  // the last second, by clock
-};
 
 struct capture_progress {
     std::size_t frames = 0;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctl_runner.h"
+#include "frame_report/frame_report.h"
 #include "test_processes.h"
 #include "truth_log.h"
 
@@ -153,6 +154,8 @@ TEST_F(capture_test, BackToBackCapturesHoldExactlyTheFramesOfTheirOwnWindows) {
         EXPECT_EQ(cap.metadata["capture"]["frames"], cap.rows.size());
         EXPECT_EQ(cap.metadata["merge"]["rows_merged"], cap.rows.size());
         EXPECT_EQ(cap.metadata["merge"]["gaps"], 0);
+        // The recorder ran before: every row is a frame, none was dropped.
+        EXPECT_EQ(cap.metadata["capture"]["partial_first_row_dropped"], false);
     }
 }
 
@@ -180,6 +183,7 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
     EXPECT_LT(c["first_clock_s"].get<double>(), c["last_clock_s"].get<double>());
     EXPECT_EQ(c["stopped_by"], "time");
     EXPECT_EQ(c["ended_early"], false);
+    EXPECT_EQ(c["partial_first_row_dropped"], true);  // the capture started the recording
     EXPECT_EQ(c["label"], "low settings");
     EXPECT_EQ(c["comment"], "a, b; \"c\"");
     const nlohmann::json& merge = m["merge"];
@@ -195,6 +199,15 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
     EXPECT_TRUE(m["system"]["wine"].is_string() || m["system"]["wine"].is_null());
     EXPECT_GT(m["system"]["logical_processors"].get<int>(), 0);
     EXPECT_TRUE(m["system"]["gpus"].is_array());
+    // The recorder's wait between polls, timed on this machine before the capture.
+    const nlohmann::json& recorder = m["recorder"];
+    EXPECT_EQ(recorder["poll_period_source"], "probe");
+    EXPECT_EQ(recorder["poll_wait"], "high_resolution_timer");
+    EXPECT_GT(recorder["probe_waits"].get<int>(), 0);
+    EXPECT_GT(recorder["poll_period_ms"].get<double>(), 0);
+    EXPECT_LE(recorder["poll_period_min_ms"].get<double>(), recorder["poll_period_ms"].get<double>());
+    EXPECT_LE(recorder["poll_period_ms"].get<double>(), recorder["poll_period_p90_ms"].get<double>());
+    EXPECT_LE(recorder["poll_period_p90_ms"].get<double>(), recorder["poll_period_max_ms"].get<double>());
     // The keys are exactly the documented ones.
     std::vector<std::string> keys;
     for (const auto& [group, fields] : m.items())
@@ -202,7 +215,7 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
             for (const auto& field : fields.items()) keys.push_back(group + "." + field.key());
         else
             keys.push_back(group);
-    EXPECT_EQ(keys.size(), 1u + 3u + 12u + 8u + 4u + 5u) << m.dump(2);
+    EXPECT_EQ(keys.size(), 1u + 3u + 13u + 8u + 4u + 5u + 7u) << m.dump(2);
 }
 
 TEST_F(capture_test, AGameThatEndsMidCaptureLeavesEveryFrameUpToTheLastMerge) {
@@ -279,6 +292,65 @@ TEST_F(capture_test, TwoControllersCaptureOneGameAtOnceEachIntoItsOwnFile) {
     }
     std::sort(labels.begin(), labels.end());
     EXPECT_EQ(labels, (std::vector<std::string>{"first", "second"}));
+}
+
+// What `watch` names as the limit in each line with a verdict.
+std::vector<std::string> watch_verdicts(const std::string& out) {
+    std::vector<std::string> verdicts;
+    size_t at = 0;
+    while ((at = out.find("limited by ", at)) != std::string::npos) {
+        at += 11;
+        const size_t line_end = out.find('\n', at);
+        const std::string rest = out.substr(at, line_end == std::string::npos ? std::string::npos : line_end - at);
+        const size_t share = rest.find('%');
+        if (rest.rfind("-", 0) != 0 && share != std::string::npos) verdicts.push_back(rest.substr(0, rest.rfind(' ', share)));
+    }
+    return verdicts;
+}
+
+// The verdict that most of a capture's frames get in the report.
+std::string report_verdict(const std::string& csv) {
+    const frame_report::load_result loaded = frame_report::load_capture(csv);
+    EXPECT_TRUE(loaded.ok()) << loaded.error->to_string();
+    if (!loaded.ok()) return "";
+    const frame_report::metrics m = frame_report::compute_metrics(loaded.data);
+    const std::pair<frame_report::frame_limiter, double> shares[] = {
+        {frame_report::frame_limiter::game, m.limited_by_game_pct},
+        {frame_report::frame_limiter::render, m.limited_by_render_pct},
+        {frame_report::frame_limiter::gpu, m.limited_by_gpu_pct},
+        {frame_report::frame_limiter::waiting, m.limited_by_waiting_pct}};
+    const auto* most = &shares[0];
+    for (const auto& share : shares)
+        if (share.second > most->second) most = &share;
+    return frame_report::limiter_label(most->first);
+}
+
+// One rule for one question: on a capped game the GPU, its largest stage,
+// fills only half the frame, and both say the frame waits.
+TEST_F(capture_test, WatchAndTheReportGiveTheSameLimiterVerdict) {
+    struct phase_case {
+        const char* phase;
+        const char* verdict;
+    };
+    for (const phase_case& c : {phase_case{"cap", "waiting (frame cap or sync)"}, phase_case{"gpu", "GPU"}}) {
+        SCOPED_TRACE(c.phase);
+        start_game(std::string("--fps 60 --seconds 0 --phases ") + c.phase);
+        child_process watch(windows_path(CTL_EXE), "watch " + target(), folder.file("watch_out.txt"),
+                            folder.file("watch_err.txt"));
+        ASSERT_TRUE(watch.started());
+        const std::string csv = folder.file(std::string(c.phase) + ".csv");
+        const ctl_result r = run_controller("capture " + target() + " --seconds 3 --output \"" + csv + "\"", folder);
+        ASSERT_EQ(r.exit_code, 0u) << r.err;
+        // At least two whole seconds of watch lines, then the game's end ends watch.
+        for (int waited = 0; waited < 300 && watch_verdicts(watch.out()).size() < 3; ++waited) Sleep(100);
+        TerminateProcess(game->handle(), 0);
+        ASSERT_TRUE(watch.wait(60000));
+        game.reset();
+        const std::vector<std::string> verdicts = watch_verdicts(watch.out());
+        ASSERT_GE(verdicts.size(), 2u) << watch.out() << watch.err();
+        for (const std::string& verdict : verdicts) EXPECT_EQ(verdict, c.verdict) << watch.out();
+        EXPECT_EQ(report_verdict(csv), c.verdict);
+    }
 }
 
 // The key as a keyboard would send it: the system hands the press to the

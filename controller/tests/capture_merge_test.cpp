@@ -98,6 +98,7 @@ TEST(CaptureMerge, OverlappingDumpsGiveEachFrameOfTheWindowOnceWhateverTheClockO
         EXPECT_EQ(merger.figures().dumps, 6u);
         EXPECT_EQ(merger.figures().rows_merged, 2500u);
         EXPECT_EQ(merger.figures().gaps, 0u);
+        EXPECT_FALSE(merger.figures().partial_first_row_dropped);  // the recorder ran before the capture
     }
 }
 
@@ -113,6 +114,8 @@ TEST(CaptureMerge, AFreshRecordingsFirstRowIsLeftOutAndTheCaptureStartsAtZero) {
     const std::vector<frame_row> next = merger.merge(s.dump(0, 50, 0.0007));
     EXPECT_EQ(next.size(), 30u);
     EXPECT_EQ(merger.figures().duplicates_dropped, 20u);
+    // Said in the metadata, so that the report does not drop a second, real interval.
+    EXPECT_TRUE(merger.figures().partial_first_row_dropped);
 }
 
 TEST(CaptureMerge, DumpsWithoutNewFramesAddNothing) {

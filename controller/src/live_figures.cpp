@@ -1,0 +1,74 @@
+#include "live_figures.h"
+
+#include <cstdio>
+
+#include "frame_report/metrics.h"
+
+namespace {
+
+std::string with_decimals(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// One short line each: the health section (and the summary) state them in full.
+std::vector<std::string> short_warnings(const frame_report::capture_health& h) {
+    std::vector<std::string> warnings;
+    if (h.polling_period_seen)
+        warnings.push_back("at the recorder's limit (a poll every " + with_decimals(h.polling_period_ms, 2) +
+                           " ms): FPS is a lower bound");
+    if (h.missed_frames_pct > 0.1)
+        warnings.push_back("about " + std::to_string(h.missed_frames) + " frames unseen (" +
+                           with_decimals(h.missed_frames_pct, 1) + " %)");
+    return warnings;
+}
+
+}  // namespace
+
+live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows) {
+    live_figures f;
+    f.limiter = "-";
+    if (rows.size() < 2) return f;
+    frame_report::capture cap;
+    cap.source = "live";
+    cap.rows = rows;
+    cap.rows.front().has_interval = false;
+    for (std::size_t i = 1; i < cap.rows.size(); ++i) cap.rows[i].has_interval = cap.rows[i].frame_ms > 0;
+    const frame_report::metrics m = frame_report::compute_metrics(cap);
+    f.intervals = m.intervals;
+    if (m.intervals == 0) return f;
+    f.fps = m.average_fps;
+    f.frame_avg_ms = m.frame_time_ms.mean;
+    f.frame_worst_ms = m.frame_time_ms.max;
+    f.game_ms = m.of(frame_report::component::game).mean;
+    f.draw_ms = m.of(frame_report::component::draw).mean;
+    f.gpu_ms = m.of(frame_report::component::gpu).mean;
+    const std::pair<frame_report::frame_limiter, double> shares[] = {
+        {frame_report::frame_limiter::game, m.limited_by_game_pct},
+        {frame_report::frame_limiter::render, m.limited_by_render_pct},
+        {frame_report::frame_limiter::gpu, m.limited_by_gpu_pct},
+        {frame_report::frame_limiter::waiting, m.limited_by_waiting_pct}};
+    const auto* most = &shares[0];
+    for (const auto& share : shares)
+        if (share.second > most->second) most = &share;
+    f.limiter = frame_report::limiter_label(most->first);
+    f.limiter_pct = most->second;
+    f.warnings = short_warnings(m.health);
+    return f;
+}
+
+std::string warnings_suffix(const live_figures& f) {
+    if (f.warnings.empty()) return "";
+    std::string text = "  [";
+    for (std::size_t i = 0; i < f.warnings.size(); ++i) text += (i ? "; " : "") + f.warnings[i];
+    return text + "]";
+}
+
+void recent_frames::add(const frame_report::frame_row& row) {
+    rows_.push_back(row);
+    // Kept: the frames of the last second and the one before them, where the
+    // first of those intervals begins (a long one, such as a stretch the
+    // recorder did not see, counts in full).
+    while (rows_.size() > 2 && rows_.back().clock_s - rows_[1].clock_s > 1.0) rows_.pop_front();
+}
