@@ -12,7 +12,6 @@
 #include "capture_summary.h"
 #include "commands.h"
 #include "ctl_error.h"
-#include "poll_probe.h"
 #include "target_session.h"
 #include "text_convert.h"
 
@@ -88,10 +87,6 @@ struct capture_context {
 // One capture, from its window's opening to its files. The stop reason, or
 // nothing when not a single frame came.
 stop_reason capture_once(capture_context& context, bool quiet_start) {
-    // Timed here, just before the window opens, as the machine is now: the
-    // report takes the recorder's polling period from it when the capture
-    // cannot show it.
-    const poll_probe_result recorder_probe = probe_poll_period();
     SYSTEMTIME start_utc{}, start_local{};
     GetSystemTime(&start_utc);
     GetLocalTime(&start_local);
@@ -136,7 +131,7 @@ stop_reason capture_once(capture_context& context, bool quiet_start) {
     m.dll_path = narrow(context.session.dll().path);
     m.dll_modified_utc = file_modified_utc(context.session.dll().path, m.dll_size);
     m.system = context.system;
-    m.recorder_probe = recorder_probe;
+    m.recorder_probe = capture.recorder_probe();
     m.label = context.options.label;
     m.comment = context.options.comment;
     const std::wstring json_path = metadata_path(csv_path);

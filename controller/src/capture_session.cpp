@@ -19,6 +19,10 @@ double dump_period_for(double frames_per_second) {
 }
 
 streamed_capture::streamed_capture(target_session& session) : session_(session) {
+    // Timed just before the window opens, as the machine is now: the live
+    // figures and the report take the recorder's polling period from it where
+    // the capture cannot show it.
+    recorder_probe_ = probe_poll_period();
     // Only the newest frames of the opening dump matter: they mark where the
     // window begins. Taken before the recorder is started, it is empty exactly
     // when the recording begins with this capture, whose first row then marks
@@ -72,7 +76,7 @@ void streamed_capture::show_progress(double seconds) {
     char total[32] = "";
     if (seconds > 0) std::snprintf(total, sizeof total, " / %.1f", seconds);
     // The last second's figures, with what qualifies them.
-    const live_figures last_second = live_figures_of(recent_.rows());
+    const live_figures last_second = live_figures_of(recent_.rows(), recorder_probe_.figures.median_ms);
     char text[160];
     std::snprintf(text, sizeof text, "capture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms", elapsed, total,
                   progress_.frames, last_second.fps, last_second.frame_worst_ms);

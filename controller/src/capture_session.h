@@ -11,6 +11,7 @@
 #include "capture_merge.h"
 #include "capture_stop.h"
 #include "live_figures.h"
+#include "poll_probe.h"
 #include "progress_line.h"
 #include "target_session.h"
 
@@ -33,7 +34,8 @@ struct capture_progress {
 
 class streamed_capture {
 public:
-    // Starts the recorder if needed and opens the window with a first dump.
+    // Times the recorder's wait between polls, starts the recorder if needed
+    // and opens the window with a first dump.
     explicit streamed_capture(target_session& session);
 
     // Until `seconds` have passed (0: no limit), Ctrl+C, the game's exit or,
@@ -41,6 +43,7 @@ public:
     stop_reason run(capture_file& file, double seconds, HANDLE game);
 
     const merge_figures& figures() const { return merger_.figures(); }
+    const poll_probe_result& recorder_probe() const { return recorder_probe_; }
     const capture_progress& progress() const { return progress_; }
     // Wall-clock seconds from the window's opening to the last merge.
     double duration_s() const;
@@ -56,6 +59,7 @@ private:
     capture_merger merger_;
     recent_frames recent_;
     progress_line progress_line_;
+    poll_probe_result recorder_probe_;
     capture_progress progress_;
     ULONGLONG opened_ms_ = 0, last_dump_ms_ = 0;
     bool ring_empty_ = true;

@@ -1,5 +1,6 @@
 #include "live_figures.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frame_report/metrics.h"
@@ -12,21 +13,31 @@ std::string with_decimals(double value, int decimals) {
     return text;
 }
 
-// One short line each: the health section (and the summary) state them in full.
+// The report's figure warnings (frame_report::figure_warnings) in a few
+// words each, for a line that also holds the figures; the summary after a
+// capture prints them in full.
 std::vector<std::string> short_warnings(const frame_report::capture_health& h) {
     std::vector<std::string> warnings;
-    if (h.polling_period_seen)
+    if (h.unreliable) warnings.push_back("unreliable");
+    double longest_unseen_ms = 0;
+    for (const frame_report::unseen_stretch& stretch : h.unseen)
+        longest_unseen_ms = std::max(longest_unseen_ms, stretch.length_ms);
+    if (longest_unseen_ms > 0)
+        warnings.push_back("the recorder saw nothing for " + with_decimals(longest_unseen_ms / 1000, 2) + " s");
+    // The report's threshold for its missed-frame warning (report/README.md).
+    if (h.missed_frames_pct > 0.1)
+        warnings.push_back("about " + std::to_string(h.missed_frames) + (h.missed_frames == 1 ? " frame" : " frames") +
+                           " missed (" +
+                           with_decimals(h.missed_frames_pct, 1) + " %)");
+    if (h.at_polls_limit)
         warnings.push_back("at the recorder's limit (a poll every " + with_decimals(h.polling_period_ms, 2) +
                            " ms): FPS is a lower bound");
-    if (h.missed_frames_pct > 0.1)
-        warnings.push_back("about " + std::to_string(h.missed_frames) + " frames unseen (" +
-                           with_decimals(h.missed_frames_pct, 1) + " %)");
     return warnings;
 }
 
 }  // namespace
 
-live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows) {
+live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows, double probed_poll_period_ms) {
     live_figures f;
     f.limiter = "-";
     if (rows.size() < 2) return f;
@@ -35,7 +46,9 @@ live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows) {
     cap.rows = rows;
     cap.rows.front().has_interval = false;
     for (std::size_t i = 1; i < cap.rows.size(); ++i) cap.rows[i].has_interval = cap.rows[i].frame_ms > 0;
-    const frame_report::metrics m = frame_report::compute_metrics(cap);
+    frame_report::metric_options options;
+    if (probed_poll_period_ms > 0) options.probed_poll_period_ms = probed_poll_period_ms;
+    const frame_report::metrics m = frame_report::compute_metrics(cap, options);
     f.intervals = m.intervals;
     if (m.intervals == 0) return f;
     f.fps = m.average_fps;

@@ -16,13 +16,14 @@ struct live_figures {
     double game_ms = 0, draw_ms = 0, gpu_ms = 0;
     std::string limiter;  // the verdict that most of the frames got, "-" without frames
     double limiter_pct = 0;
-    // Short forms of the health warnings that qualify these figures.
+    // Short forms of the report's figure warnings that qualify these figures.
     std::vector<std::string> warnings;
 };
 
 // `rows` in clock order; the first one only marks where the first interval
-// begins (its own frame value is not counted).
-live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows);
+// begins (its own frame value is not counted). `probed_poll_period_ms`: the
+// recorder's period between polls timed on this machine, 0 when not timed.
+live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows, double probed_poll_period_ms = 0);
 
 // The warnings as a suffix for a line of figures: "" or "  [a; b]".
 std::string warnings_suffix(const live_figures& f);

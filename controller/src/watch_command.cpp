@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "ctl_error.h"
 #include "live_figures.h"
+#include "poll_probe.h"
 #include "ring_dump.h"
 #include "target_session.h"
 
@@ -24,6 +25,8 @@ int run_watch(const target_options& target) {
         auto lock = session.lock();
         session.call(dll_export::record);
     }
+    // The recorder's period between polls on this machine, for the figures' health.
+    const double poll_period_ms = probe_poll_period().figures.median_ms;
     capture_merger merger;
     merger.open_window(dump_rows(dump_ring(session), 64));
     const bool console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR &&
@@ -45,7 +48,7 @@ int run_watch(const target_options& target) {
         if (!last.empty() && !fresh.empty()) fresh.insert(fresh.begin(), last.back());
         if (!fresh.empty()) last = {fresh.back()};
         // The report's own rules: its limiter verdict and its health warnings.
-        const live_figures f = live_figures_of(fresh);
+        const live_figures f = live_figures_of(fresh, poll_period_ms);
         char figures[200];
         std::snprintf(figures, sizeof figures,
                       "%6.1f fps  frame %6.2f ms avg %7.2f worst  game %6.2f  draw %6.2f  GPU %6.2f ms  limited by %s",

@@ -62,25 +62,30 @@ TEST(LiveFigures, WarningsQualifyTheFiguresOnlyWhenTheCaptureNeedsThem) {
     struct case_ {
         const char* name;
         std::vector<double> intervals_ms;
-        const char* warning;  // a part of a warning expected, or nothing
+        double probed_poll_ms;
+        std::vector<const char*> warnings;  // parts of the warnings expected
     };
     std::vector<double> with_missed(60, 16.67);
     with_missed[30] = 50.0;  // two frames passed between two polls; the frame seen did no more work
+    std::vector<double> with_hole(60, 16.67);
+    with_hole[30] = 1800.0;  // the recorder was held off
+    // Two polls per frame: the period shows only when timed.
+    const std::vector<double> two_polls = {2.3, 2.3, 2.4, 2.2};
     for (const case_& c : {
-             case_{"steady 60 fps", {16.1, 17.25, 16.67}, nullptr},
+             case_{"steady 60 fps", {16.1, 17.25, 16.67}, 1.2, {}},
+             case_{"two polls per frame, not timed", two_polls, 0, {}},
+             case_{"two polls per frame, timed", two_polls, 1.2, {"a poll every 1.20 ms): FPS is a lower bound"}},
              // A game at about 1100 fps: the recorder sees one frame per poll,
-            // or misses one.
-             case_{"as fast as the polls", {1.15, 1.15, 1.16, 1.14, 2.30}, "FPS is a lower bound"},
-             case_{"missed frames", with_missed, "about 2 frames unseen"},
+             // or misses one.
+             case_{"as fast as the polls", {1.15, 1.15, 1.16, 1.14, 2.30}, 0, {"FPS is a lower bound", "frames missed"}},
+             case_{"missed frames", with_missed, 0, {"about 2 frames missed"}},
+             case_{"a stretch unseen", with_hole, 0, {"unreliable", "the recorder saw nothing for 1.80 s"}},
          }) {
         SCOPED_TRACE(c.name);
-        const live_figures f = live_figures_of(frames(61, c.intervals_ms, {0.5, 0.4, 0.6}));
-        if (!c.warning) {
-            EXPECT_TRUE(f.warnings.empty()) << warnings_suffix(f);
-            EXPECT_EQ(warnings_suffix(f), "");
-            continue;
-        }
-        EXPECT_NE(warnings_suffix(f).find(c.warning), std::string::npos) << warnings_suffix(f);
+        const live_figures f = live_figures_of(frames(61, c.intervals_ms, {0.5, 0.4, 0.6}), c.probed_poll_ms);
+        const std::string suffix = warnings_suffix(f);
+        if (c.warnings.empty()) EXPECT_EQ(suffix, "");
+        for (const char* warning : c.warnings) EXPECT_NE(suffix.find(warning), std::string::npos) << suffix;
     }
 }
 
