@@ -164,6 +164,9 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
     const ctl_result r =
         run_controller(capture_command("--seconds 1.5 --label \"low settings\" --comment \"a, b; \\\"c\\\"\""), folder);
     ASSERT_EQ(r.exit_code, 0u) << r.err;
+    // Frames far slower than the polls: the summary does not call the rate the recorder's limit.
+    EXPECT_EQ(r.out.find("recorder's limit"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Average "), std::string::npos) << r.out;
     const std::vector<std::string> names = capture_names();
     ASSERT_EQ(names.size(), 1u);
     const nlohmann::json m =
@@ -323,6 +326,17 @@ std::string report_verdict(const std::string& csv) {
     for (const auto& share : shares)
         if (share.second > most->second) most = &share;
     return frame_report::limiter_label(most->first);
+}
+
+// At 1000 fps the recorder sees at most one frame per poll: the summary and
+// the progress line say that the rate is at its limit and FPS a lower bound.
+TEST_F(capture_test, ACaptureAtThePollsLimitSaysSoInItsSummaryAndProgress) {
+    start_game("--pattern ramp --fps 1000 --seconds 30");
+    const ctl_result r = run_controller(capture_command("--seconds 2"), folder);
+    ASSERT_EQ(r.exit_code, 0u) << r.err;
+    EXPECT_NE(r.out.find("(FPS a lower bound)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("warning: frames come about as fast as the recorder polls"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("FPS is a lower bound]"), std::string::npos) << r.err;
 }
 
 // One rule for one question: on a capped game the GPU, its largest stage,
