@@ -14,8 +14,10 @@
 
 #include "cli_support.h"
 #include "export_command.h"
+#include "gate_command.h"
 #include "frame_report/frame_report.h"
 #include "frame_report/run_set_outputs.h"
+#include "frame_report/set_page.h"
 
 namespace frame_report {
 
@@ -36,6 +38,8 @@ struct options {
     std::string html;
     double outlier_pct = 3.0;
     metric_options figures;
+    std::vector<std::string> gate_paths;  // the baseline; the candidate follows "--"
+    std::string max_regression, junit, markdown;
 };
 
 bool ends_with(const std::string& path, const std::string& extension) {
@@ -66,6 +70,12 @@ std::string single_run_comparison(const loaded& a, const loaded& b, bool as_json
     std::string note = single_run_note;
     doc["verdict_note"] = note.substr(0, note.size() - 1);
     return doc.dump(2) + "\n";
+}
+
+std::vector<page_run> page_runs(const std::vector<loaded>& runs) {
+    std::vector<page_run> shown;
+    for (const loaded& l : runs) shown.push_back({&l.data, &l.values, l.info});
+    return shown;
 }
 
 std::string each_capture(const std::vector<loaded>& captures, bool as_json) {
@@ -103,24 +113,23 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
         err << "frame_report: error: --plot draws one capture, or the two of \"compare A B\" (see --help)\n";
         return exit_bad_options;
     }
-    if (!opts.html.empty() && (runs || (comparing && (set_a->size() != 1 || set_b->size() != 1)))) {
-        err << "frame_report: error: --html shows captures each on its own, or the two of \"compare A B\"; "
-               "not runs or sets (see --help)\n";
-        return exit_bad_options;
-    }
     if (runs && all.size() < 2) {
         err << "frame_report: error: runs needs two or more captures (see --help)\n";
         return exit_bad_options;
     }
 
-    if (comparing && set_a->size() == 1 && set_b->size() == 1) {
+    const bool sets = comparing && (set_a->size() != 1 || set_b->size() != 1);
+    std::string set_page;  // for --html of runs and of sets
+    if (comparing && !sets) {
         out << single_run_comparison(set_a->front(), set_b->front(), opts.json);
     } else if (comparing) {
         const std::vector<metric_difference> differences = compare_run_sets(metrics_of(*set_a), metrics_of(*set_b));
         out << (opts.json ? set_compare_json : set_compare_table)(infos_of(*set_a), infos_of(*set_b), differences);
+        if (!opts.html.empty()) set_page = html_set_compare(page_runs(*set_a), page_runs(*set_b), differences);
     } else if (runs) {
         const std::vector<metric_spread> spreads = summarise_runs(metrics_of(all), opts.outlier_pct);
         out << (opts.json ? runs_json : runs_table)(infos_of(all), spreads, opts.outlier_pct);
+        if (!opts.html.empty()) set_page = html_runs(page_runs(all), spreads, opts.outlier_pct);
     } else {
         out << each_capture(all, opts.json);
     }
@@ -137,7 +146,9 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
         for (const loaded& l : all) plotted.push_back(&l.data);
         if (!write_file(opts.plot, svg_plot(plotted), err)) return exit_bad_input;
     }
-    if (!opts.html.empty()) {
+    if (!set_page.empty()) {
+        if (!write_file(opts.html, set_page, err)) return exit_bad_input;
+    } else if (!opts.html.empty()) {
         std::vector<page_capture> shown;
         for (const loaded& l : all)
             shown.push_back({&l.data, &l.values, l.metadata ? &*l.metadata : nullptr, l.metadata_problem});
@@ -172,7 +183,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     app.add_option("--plot", opts.plot, "Write an SVG with the frame-time lines, histogram and percentile curve")
         ->type_name("FILE.svg");
     app.add_option("--html", opts.html,
-                   "Write one self-contained HTML page: metadata, capture health, metrics and plots")
+                   "Write one self-contained HTML page: metadata, capture health, metrics and plots; for runs and sets "
+                   "each run's figures, health and percentile curve")
         ->type_name("FILE.html");
     app.add_option("--outlier-pct", opts.outlier_pct,
                    "runs: flag a run further than this many percent from the set's median (default 3)")
@@ -196,8 +208,20 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         ->check(CLI::IsMember({"present-csv", "analyser-json"}));
     exporter->add_flag("--preamble", opts.preamble, "present-csv: begin with //Key=Value lines from the metadata");
     exporter->add_option("paths", opts.export_paths, "CAPTURE... OUT")->required()->expected(2, -1);
+    CLI::App* gate = app.add_subcommand(
+        "gate", "BASELINE... -- CANDIDATE...: exit 3 when a gated metric got worse than allowed, shown by the runs");
+    gate->add_option("captures", opts.gate_paths, "The baseline's runs or set folder, \"--\", the candidate's")
+        ->required();
+    gate->add_option("--max-regression", opts.max_regression,
+                     "Gated metrics and the change allowed towards their worse side (default "
+                     "fps.average=3,fps.low_1pct_avg=5,frame_time_ms.p99=5)")
+        ->type_name("METRIC=PCT,...");
+    gate->add_option("--junit", opts.junit, "Also write the outcomes as a JUnit test suite")->type_name("FILE.xml");
+    gate->add_option("--markdown", opts.markdown, "Also write the outcomes as one Markdown table")->type_name("FILE.md");
+    gate->fallthrough();
     app.require_subcommand(0, 1);
-    app.footer("Exit codes: 0 ok, 1 unreadable or invalid capture or output file, 2 bad options.");
+    app.footer("Exit codes: 0 ok, 1 unreadable or invalid capture or output file, 2 bad options, 3 gate: a metric "
+               "regressed.");
 
     std::string problem;
     try {
@@ -209,15 +233,19 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
         problem = e.what();
     }
-    const bool any_subcommand = compare->parsed() || runs->parsed() || exporter->parsed();
+    const bool any_subcommand = compare->parsed() || runs->parsed() || exporter->parsed() || gate->parsed();
     if (problem.empty() && !below_fps.empty() && !parse_fps_list(below_fps, opts.figures.below_fps))
         problem = "--below-fps wants frame rates above 0 separated by commas, got \"" + below_fps + "\"";
     if (problem.empty() && any_subcommand && !opts.capture_paths.empty())
         problem = "give captures either alone or after one command, not both";
     if (problem.empty() && !any_subcommand && opts.capture_paths.empty())
         problem = "no capture given; use \"frame_report CAPTURE.csv\" or \"frame_report compare A.csv B.csv\"";
-    if (problem.empty() && opts.sets_split && !compare->parsed())
-        problem = "\"--\" separates the two sets of \"compare\" only";
+    if (problem.empty() && opts.sets_split && !compare->parsed() && !gate->parsed())
+        problem = "\"--\" separates the two sets of \"compare\" and \"gate\" only";
+    if (problem.empty() && gate->parsed() && !opts.sets_split)
+        problem = "gate wants the baseline, \"--\" and the candidate: gate BASELINE... -- CANDIDATE...";
+    if (problem.empty() && gate->parsed() && (!opts.plot.empty() || !opts.html.empty() || !opts.summary_csv.empty()))
+        problem = "gate takes --max-regression, --junit, --markdown and --json only";
     if (problem.empty() && opts.sets_split && opts.compare_b_paths.empty())
         problem = "no captures after \"--\" for the B set";
     if (problem.empty() && !opts.plot.empty() && !ends_with(opts.plot, ".svg"))
@@ -232,6 +260,10 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return exit_bad_options;
     }
     if (exporter->parsed()) return run_export(opts.export_format, opts.preamble, opts.export_paths, out, err);
+    if (gate->parsed())
+        return run_gate({opts.gate_paths, opts.compare_b_paths, opts.max_regression, opts.junit, opts.markdown,
+                         opts.json, opts.figures},
+                        out, err);
     return report(opts, compare->parsed(), runs->parsed(), out, err);
 }
 

@@ -119,8 +119,6 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
         {"compare", hand, "--"},        // an empty B set
         {"runs", hand, hand, "--plot", "x.svg"},
         {hand, "--html", "page.svg"},  // a page needs .html or .htm
-        {"runs", hand, hand, "--html", "x.html"},
-        {"compare", "--html", "x.html", hand, hand, "--", hand, hand},
         {"export", "--format", "present-csv", "--html", "x.html", hand, "out.csv"},
         {"runs", hand, hand, "--outlier-pct", "-1"},
         {"export", "--format", "bogus", hand, "out.csv"},

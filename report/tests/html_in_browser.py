@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Loads frame_report's --html pages into headless Chromium and checks that
-they render: the sections are there, the inline SVG plots are laid out with
-their panels and lines, nothing is fetched, no script error is raised, and a
-hostile metadata value stays text.
+"""Loads frame_report's --html pages (of captures, and of sets of runs) into
+headless Chromium and checks that they render: the sections are there, the
+inline SVG plots are laid out with their panels and lines (and a set page's
+points, bands and curves), nothing is fetched, no script error is raised, and
+a hostile metadata value stays text.
 
 Usage: html_in_browser.py FRAME_REPORT WORK_DIR. $CHROMIUM names the browser (default chromium);
 exit 77 (skipped) without it.
@@ -41,8 +42,12 @@ PROBE = """<script>(function () {
       var b = l.getBBox(); return b.width > 0; }).length;
     r.sections = Array.prototype.map.call(document.querySelectorAll('section'), function (s) {
       return s.className; });
-    r.cells = Array.prototype.map.call(document.querySelectorAll('table.metadata td'), function (td) {
+    r.cells = Array.prototype.map.call(document.querySelectorAll('table.metadata td, table.runs td'), function (td) {
       return td.textContent; });
+    r.run_points = Array.prototype.filter.call(document.querySelectorAll('figure.plot circle.run-point'), function (c) {
+      var b = c.getBoundingClientRect(); return b.width > 0 && b.height > 0; }).length;
+    r.ci_bands = document.querySelectorAll('figure.plot rect.ci').length;
+    r.run_curves = document.querySelectorAll('figure.plot polyline.run-curve').length;
     r.scripts = document.scripts.length;
     r.resources = performance.getEntriesByType('resource').map(function (e) { return e.name; });
     r.title = document.title;
@@ -101,7 +106,7 @@ def run_chromium(chromium, page):
     return json.loads(reader.probe), console
 
 
-def check(page, probe, console, title, sections, svgs):
+def check(page, probe, console, title, sections, svgs, runs=0):
     problems = []
 
     def expect(ok, what):
@@ -123,6 +128,10 @@ def check(page, probe, console, title, sections, svgs):
     expect(probe.get("polylines", 0) > 0 and probe.get("polylines_drawn") == probe.get("polylines"),
            "%s of %s lines drawn" % (probe.get("polylines_drawn"), probe.get("polylines")))
     expect(HOSTILE_LABEL in probe.get("cells", []), "the hostile label is not shown as text")
+    if runs:  # a set page: two points per run (average FPS, 1 % low), a curve per run
+        expect(probe.get("run_points") == 2 * runs, "%s run points laid out, expected %d" % (probe.get("run_points"), 2 * runs))
+        expect(probe.get("run_curves") == runs, "%s run curves, expected %d" % (probe.get("run_curves"), runs))
+        expect(probe.get("ci_bands", 0) >= 2, "%s interval bands" % probe.get("ci_bands"))
     if problems:
         raise AssertionError("%s:\n  %s" % (page, "\n  ".join(problems)))
 
@@ -144,18 +153,27 @@ def main():
         json.dump({"format": 1, "capture": {"label": HOSTILE_LABEL, "comment": "browser test"},
                    "system": {"os": "Windows 10.0.19045", "wine": None, "gpus": [{"name": "GPU <One>"}]}}, f)
 
+    a2, b2 = os.path.join(work, "a2.csv"), os.path.join(work, "slow2.csv")
+    with open(a2, "w", newline="") as f:
+        f.write(capture_text(16.3, torn=False))
+    with open(b2, "w", newline="") as f:
+        f.write(capture_text(19.6, torn=False))
+
     cases = [
-        ([a], "a & b.csv", ["metadata", "load-warnings", "health", "metrics", "plots"], 1),
-        (["compare", a, b], "a & b.csv vs slow.csv", ["capture", "metadata", "health", "metrics", "plots"], 1),
-        ([a, b], "a & b.csv, slow.csv", ["capture", "metadata", "health", "metrics", "plots"], 2),
+        ([a], "a & b.csv", ["metadata", "load-warnings", "health", "metrics", "plots"], 1, 0),
+        (["compare", a, b], "a & b.csv vs slow.csv", ["capture", "metadata", "health", "metrics", "plots"], 1, 0),
+        ([a, b], "a & b.csv, slow.csv", ["capture", "metadata", "health", "metrics", "plots"], 2, 0),
+        (["runs", a, a2, b], "Set of 3 runs", ["runs", "plots", "health", "metrics"], 1, 3),
+        (["compare", a, a2, "--", b, b2], "Set A (2 runs) vs set B (2 runs)", ["runs", "verdicts", "plots", "health"],
+         1, 4),
     ]
-    for number, (args, title, sections, svgs) in enumerate(cases, 1):
+    for number, (args, title, sections, svgs, runs) in enumerate(cases, 1):
         page = os.path.join(work, "page%d.html" % number)
-        made = subprocess.run([frame_report, *args, "--html", page], capture_output=True, text=True, timeout=120)
+        made = subprocess.run([frame_report, "--html", page, *args], capture_output=True, text=True, timeout=120)
         if made.returncode != 0:
             raise AssertionError("frame_report %s failed: %s" % (args, made.stderr))
         probe, console = run_chromium(chromium, page)
-        check(page, probe, console, title, sections, svgs)
+        check(page, probe, console, title, sections, svgs, runs)
         print("%s: %d plot(s), %d panels, %d lines drawn, sections %s" %
               (os.path.basename(page), probe["svgs"], probe["panels"], probe["polylines_drawn"],
                sorted(set(probe["sections"]))))

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "number_format.h"
-#include "text_columns.h"
+#include "run_set_rows.h"
 
 namespace frame_report {
 
@@ -17,10 +17,6 @@ const char* const single_run_note =
 namespace {
 
 using json = nlohmann::ordered_json;
-
-const char* const method_line =
-    "Verdict: Welch's t-interval (95 %) of mean(B) - mean(A) over the run-level values; \"B higher\" or \"B lower\" "
-    "when the interval excludes 0 (report/README.md).\n";
 
 std::string labelled(const metric_entry& e) { return e.unit.empty() ? e.label : e.label + " [" + e.unit + "]"; }
 
@@ -58,17 +54,39 @@ json runs_array(const std::vector<run_info>& runs) {
 
 }  // namespace
 
-std::string runs_table(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
-                       double outlier_threshold_pct) {
+const char* const set_compare_method_line =
+    "Verdict: Welch's t-interval (95 %) of mean(B) - mean(A) over the run-level values; \"B higher\" or \"B lower\" "
+    "when the interval excludes 0 (report/README.md).\n";
+
+std::string spread_note(double outlier_threshold_pct) {
+    return "Spread across runs; SD is the sample standard deviation; an outlier run lies more than " +
+           fixed(outlier_threshold_pct, 1) + " % from the set's median.\n";
+}
+
+table spread_rows(const std::vector<metric_spread>& spreads) {
     table rows = {{"Metric", "Mean", "SD", "Min", "Max", "95% CI low", "95% CI high", "Outlier runs"}};
-    std::vector<std::string> flagged;
     for (const metric_spread& s : spreads) {
         const int d = s.metric.decimals, ds = spread_decimals(s.metric);
         rows.push_back({labelled(s.metric), fixed(s.mean, ds), fixed(s.stddev, ds), fixed(s.min, d), fixed(s.max, d),
                         fixed(s.ci_low, ds), fixed(s.ci_high, ds), run_numbers(s.outlier_runs)});
     }
-    return run_list("Set", runs) + "Spread across runs; SD is the sample standard deviation; an outlier run lies more than " +
-           fixed(outlier_threshold_pct, 1) + " % from the set's median.\n" + render(rows);
+    return rows;
+}
+
+table difference_rows(const std::vector<metric_difference>& differences) {
+    table rows = {{"Metric", "Mean A", "Mean B", "Delta", "Delta %", "95% CI low", "95% CI high", "Verdict"}};
+    for (const metric_difference& d : differences) {
+        const int dec = spread_decimals(d.metric);
+        rows.push_back({labelled(d.metric), fixed(d.mean_a, dec), fixed(d.mean_b, dec), fixed(d.delta, dec),
+                        fixed(d.delta_pct, 1), fixed(d.interval.low, dec), fixed(d.interval.high, dec),
+                        verdict_text(d.result)});
+    }
+    return rows;
+}
+
+std::string runs_table(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
+                       double outlier_threshold_pct) {
+    return run_list("Set", runs) + spread_note(outlier_threshold_pct) + render(spread_rows(spreads));
 }
 
 std::string runs_json(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
@@ -93,14 +111,7 @@ std::string runs_json(const std::vector<run_info>& runs, const std::vector<metri
 
 std::string set_compare_table(const std::vector<run_info>& a, const std::vector<run_info>& b,
                               const std::vector<metric_difference>& differences) {
-    table rows = {{"Metric", "Mean A", "Mean B", "Delta", "Delta %", "95% CI low", "95% CI high", "Verdict"}};
-    for (const metric_difference& d : differences) {
-        const int dec = spread_decimals(d.metric);
-        rows.push_back({labelled(d.metric), fixed(d.mean_a, dec), fixed(d.mean_b, dec), fixed(d.delta, dec),
-                        fixed(d.delta_pct, 1), fixed(d.interval.low, dec), fixed(d.interval.high, dec),
-                        verdict_text(d.result)});
-    }
-    return run_list("A", a) + run_list("B", b) + method_line + render(rows);
+    return run_list("A", a) + run_list("B", b) + set_compare_method_line + render(difference_rows(differences));
 }
 
 std::string set_compare_json(const std::vector<run_info>& a, const std::vector<run_info>& b,
