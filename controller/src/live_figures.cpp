@@ -22,16 +22,14 @@ std::vector<std::string> short_warnings(const frame_report::capture_health& h) {
     double longest_unseen_ms = 0;
     for (const frame_report::unseen_stretch& stretch : h.unseen)
         longest_unseen_ms = std::max(longest_unseen_ms, stretch.length_ms);
-    if (longest_unseen_ms > 0)
-        warnings.push_back("the recorder saw nothing for " + with_decimals(longest_unseen_ms / 1000, 2) + " s");
+    if (longest_unseen_ms > 0) warnings.push_back("nothing seen for " + with_decimals(longest_unseen_ms / 1000, 2) + " s");
     // The report's threshold for its missed-frame warning (report/README.md).
     if (h.missed_frames_pct > 0.1)
-        warnings.push_back("about " + std::to_string(h.missed_frames) + (h.missed_frames == 1 ? " frame" : " frames") +
-                           " missed (" +
-                           with_decimals(h.missed_frames_pct, 1) + " %)");
+        warnings.push_back("~" + std::to_string(h.missed_frames) + " missed (" + with_decimals(h.missed_frames_pct, 1) +
+                           " %)");
     if (h.at_polls_limit)
-        warnings.push_back("at the recorder's limit (a poll every " + with_decimals(h.polling_period_ms, 2) +
-                           " ms): FPS is a lower bound");
+        warnings.push_back("FPS a lower bound: at the recorder's limit (a poll every " +
+                           with_decimals(h.polling_period_ms, 2) + " ms)");
     return warnings;
 }
 

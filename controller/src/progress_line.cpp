@@ -13,6 +13,13 @@ bool stderr_is_console() {
 
 }  // namespace
 
+std::size_t console_columns(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console, &info)) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? static_cast<std::size_t>(columns) : 80;
+}
+
 progress_line::progress_line() : console_(stderr_is_console()) {}
 
 progress_line::~progress_line() {
@@ -20,6 +27,14 @@ progress_line::~progress_line() {
 }
 
 void progress_line::show(const std::string& text) {
+    if (console_ && text.size() >= console_columns(GetStdHandle(STD_ERROR_HANDLE))) {
+        // A line that wraps cannot be redrawn (a carriage return goes back to
+        // its last row only): it is written whole, each time.
+        std::fprintf(stderr, "%s%s\n", open_ ? "\n" : "", text.c_str());
+        open_ = false;
+        shown_length_ = 0;
+        return;
+    }
     if (console_) {
         // Spaces wipe what a longer line before left.
         const size_t wipe = shown_length_ > text.size() ? shown_length_ - text.size() : 0;

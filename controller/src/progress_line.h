@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Columns of the console window `console` shows; 80 when it tells none.
+std::size_t console_columns(HANDLE console);
+
 class progress_line {
 public:
     progress_line();

@@ -12,6 +12,7 @@
 #include "ctl_error.h"
 #include "live_figures.h"
 #include "poll_probe.h"
+#include "progress_line.h"
 #include "ring_dump.h"
 #include "target_session.h"
 
@@ -56,7 +57,11 @@ int run_watch(const target_options& target) {
         std::string line = figures;
         if (f.intervals > 0 && f.limiter != "-") line += " " + std::to_string(static_cast<int>(f.limiter_pct + 0.5)) + "%";
         line += warnings_suffix(f);
-        if (console) {
+        if (console && line.size() >= console_columns(GetStdHandle(STD_OUTPUT_HANDLE))) {
+            // A line that wraps cannot be redrawn: it is written whole, each second.
+            std::printf("%s%s\n", shown_length ? "\n" : "", line.c_str());
+            shown_length = 0;
+        } else if (console) {
             // Spaces wipe what a longer line before left.
             const std::size_t wipe = shown_length > line.size() ? shown_length - line.size() : 0;
             std::printf("\r%s%*s", line.c_str(), static_cast<int>(wipe), "");
@@ -66,7 +71,7 @@ int run_watch(const target_options& target) {
         }
         std::fflush(stdout);
     }
-    if (console) std::printf("\n");
+    if (console && shown_length) std::printf("\n");
     if (session.process().has_exited()) std::printf("the game ended\n");
     return 0;
 }

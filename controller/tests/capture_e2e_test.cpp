@@ -336,7 +336,7 @@ TEST_F(capture_test, ACaptureAtThePollsLimitSaysSoInItsSummaryAndProgress) {
     ASSERT_EQ(r.exit_code, 0u) << r.err;
     EXPECT_NE(r.out.find("(FPS a lower bound)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("warning: frames come about as fast as the recorder polls"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("FPS is a lower bound]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FPS a lower bound: at the recorder's limit"), std::string::npos) << r.err;
 }
 
 // One rule for one question: on a capped game the GPU, its largest stage,

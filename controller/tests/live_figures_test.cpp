@@ -74,12 +74,13 @@ TEST(LiveFigures, WarningsQualifyTheFiguresOnlyWhenTheCaptureNeedsThem) {
     for (const case_& c : {
              case_{"steady 60 fps", {16.1, 17.25, 16.67}, 1.2, {}},
              case_{"two polls per frame, not timed", two_polls, 0, {}},
-             case_{"two polls per frame, timed", two_polls, 1.2, {"a poll every 1.20 ms): FPS is a lower bound"}},
+             case_{"two polls per frame, timed", two_polls, 1.2,
+                   {"FPS a lower bound: at the recorder's limit (a poll every 1.20 ms)"}},
              // A game at about 1100 fps: the recorder sees one frame per poll,
              // or misses one.
-             case_{"as fast as the polls", {1.15, 1.15, 1.16, 1.14, 2.30}, 0, {"FPS is a lower bound", "frames missed"}},
-             case_{"missed frames", with_missed, 0, {"about 2 frames missed"}},
-             case_{"a stretch unseen", with_hole, 0, {"unreliable", "the recorder saw nothing for 1.80 s"}},
+             case_{"as fast as the polls", {1.15, 1.15, 1.16, 1.14, 2.30}, 0, {"FPS a lower bound", " missed ("}},
+             case_{"missed frames", with_missed, 0, {"~2 missed (3.2 %)"}},
+             case_{"a stretch unseen", with_hole, 0, {"unreliable", "nothing seen for 1.80 s"}},
          }) {
         SCOPED_TRACE(c.name);
         const live_figures f = live_figures_of(frames(61, c.intervals_ms, {0.5, 0.4, 0.6}), c.probed_poll_ms);
