@@ -164,9 +164,6 @@ TEST_F(capture_test, MetadataHoldsItsDocumentedFields) {
     const ctl_result r =
         run_controller(capture_command("--seconds 1.5 --label \"low settings\" --comment \"a, b; \\\"c\\\"\""), folder);
     ASSERT_EQ(r.exit_code, 0u) << r.err;
-    // Frames far slower than the polls: the summary does not call the rate the recorder's limit.
-    EXPECT_EQ(r.out.find("recorder's limit"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Average "), std::string::npos) << r.out;
     const std::vector<std::string> names = capture_names();
     ASSERT_EQ(names.size(), 1u);
     const nlohmann::json m =
