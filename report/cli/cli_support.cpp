@@ -5,7 +5,7 @@
 namespace frame_report {
 
 std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err,
-                                            const metric_options& figures) {
+                                            const metric_options& figures, bool keep_rows) {
     std::vector<loaded> all;
     for (const std::string& path : paths) {
         std::string problem;
@@ -20,6 +20,7 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& path
             loaded l;
             l.data = std::move(result.data);
             l.values = compute_metrics(l.data, figures);
+            if (!keep_rows) std::vector<frame_row>().swap(l.data.rows);
             l.metadata = metadata;
             l.metadata_problem = problem;
             l.path = path;

@@ -25,8 +25,10 @@ struct loaded {
 
 // Every capture in each file (an analyser session may hold several), with its
 // metrics and metadata; prints warnings; nullopt after printing the error.
+// Without `keep_rows` each capture's rows are dropped once its metrics are
+// computed, so many runs take little memory.
 std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err,
-                                            const metric_options& figures = {});
+                                            const metric_options& figures = {}, bool keep_rows = true);
 
 bool write_file(const std::string& path, const std::string& content, std::ostream& err);
 

@@ -37,7 +37,7 @@ bool load_side(const std::vector<std::string>& paths, const metric_options& figu
     bool missing = false;
     bool all_read = true;
     for (const std::string& file : expand_folders(paths, err, missing)) {
-        std::optional<std::vector<loaded>> one = load_all({file}, err, figures);
+        std::optional<std::vector<loaded>> one = load_all({file}, err, figures, false);
         if (!one) {
             all_read = false;
             continue;

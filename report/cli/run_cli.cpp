@@ -92,10 +92,12 @@ std::string each_capture(const std::vector<loaded>& captures, bool as_json) {
 }
 
 int report(const options& opts, bool comparing, bool runs, std::ostream& out, std::ostream& err) {
-    std::optional<std::vector<loaded>> set_a =
-        load_all(comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err, opts.figures);
+    // Only the plot and the page draw the frames; the rest needs each capture's figures.
+    const bool keep_rows = !opts.plot.empty() || !opts.html.empty();
+    std::optional<std::vector<loaded>> set_a = load_all(
+        comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err, opts.figures, keep_rows);
     if (!set_a) return exit_bad_input;
-    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err, opts.figures);
+    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err, opts.figures, keep_rows);
     if (!set_b) return exit_bad_input;
     if (comparing && !opts.sets_split) {  // "compare A B": split the pair
         if (set_a->size() != 2) {

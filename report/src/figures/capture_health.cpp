@@ -113,13 +113,15 @@ polling_estimate estimate_polling_period(const std::vector<double>& intervals) {
 }
 
 double neighbours_median(const std::vector<double>& intervals, std::size_t i, std::size_t reach) {
-    std::vector<double> around;
+    // Called for every interval: one buffer, and no full sort of the neighbourhood.
+    thread_local std::vector<double> around;
+    around.clear();
     const std::size_t first = i > reach ? i - reach : 0;
     const std::size_t last = std::min(intervals.size(), i + reach + 1);
     for (std::size_t j = first; j < last; ++j)
         if (j != i) around.push_back(intervals[j]);
     if (around.empty()) return intervals[i];
-    return percentile_sorted(sorted_copy(around), 50);
+    return percentile_in_place(around.data(), around.size(), 50);
 }
 
 void leave_out_partial_first_interval(capture& cap) {
@@ -170,10 +172,11 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
     for (double v : intervals) total_ms += v;
     const std::int64_t period_ns = to_ns(h.polling_period_ms);
     std::size_t steady = 0, interval_index = 0;
+    const std::vector<double> typical_of = moving_medians(intervals, neighbour_reach, true);
     for (const frame_row& row : cap.rows) {
         if (!row.has_interval) continue;
         const std::size_t i = interval_index++;
-        const double typical = neighbours_median(intervals, i, neighbour_reach);
+        const double typical = typical_of[i];  // as neighbours_median(intervals, i, neighbour_reach)
         if (std::llabs(to_ns(intervals[i]) - to_ns(typical)) <= period_ns) ++steady;
         if (typical <= 0) continue;
         // A frame seen late makes its interval longer and the following ones

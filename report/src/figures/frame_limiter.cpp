@@ -14,14 +14,6 @@ constexpr double busy_share = 0.85;
 // intervals centred on it is the frame's length without that error.
 constexpr std::size_t interval_reach = 8;
 
-double centred_median(const std::vector<double>& intervals, std::size_t i) {
-    const std::size_t first = i > interval_reach ? i - interval_reach : 0;
-    const std::size_t last = std::min(intervals.size(), i + interval_reach + 1);
-    return percentile_sorted(sorted_copy({intervals.begin() + static_cast<std::ptrdiff_t>(first),
-                                          intervals.begin() + static_cast<std::ptrdiff_t>(last)}),
-                             50);
-}
-
 // Ties go to the later pipeline stage: gpu over draw over game.
 frame_limiter limiter_of(const frame_row& row, double frame_ms) {
     const double largest = std::max({row.game_ms, row.draw_ms, row.gpu_ms});
@@ -45,10 +37,11 @@ const char* limiter_label(frame_limiter l) {
 
 std::vector<frame_limiter> frame_limiters(const capture& cap) {
     const std::vector<double> intervals = cap.frame_intervals_ms();
+    const std::vector<double> centred_medians = moving_medians(intervals, interval_reach, false);
     std::vector<frame_limiter> verdicts;
     verdicts.reserve(intervals.size());
     for (const frame_row& row : cap.rows)
-        if (row.has_interval) verdicts.push_back(limiter_of(row, centred_median(intervals, verdicts.size())));
+        if (row.has_interval) verdicts.push_back(limiter_of(row, centred_medians[verdicts.size()]));
     return verdicts;
 }
 

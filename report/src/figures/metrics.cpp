@@ -142,8 +142,8 @@ void describe_frames(const std::vector<double>& frames, const metric_options& op
     m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
     m.low_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99);
     m.low_0_1pct_fps = low_average_fps(sorted, m.frame_time_ms.p99_9);
-    m.low_1pct_integral_fps = integral_low_fps(frames, 0.01);
-    m.low_0_1pct_integral_fps = integral_low_fps(frames, 0.001);
+    m.low_1pct_integral_fps = integral_low_fps(sorted, total_ms, 0.01);
+    m.low_0_1pct_integral_fps = integral_low_fps(sorted, total_ms, 0.001);
     m.time_below = time_below(frames, options.below_fps);
     m.variation = successive_differences(frames);
 
@@ -201,8 +201,9 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
         std::vector<double> values;
         values.reserve(cap.rows.size());
         for (const frame_row& row : cap.rows) values.push_back(component_value(row, static_cast<component>(c)));
-        const std::vector<double> sorted_values = sorted_copy(values);
-        m.components[c] = {mean_of(values), percentile_sorted(sorted_values, 50), percentile_sorted(sorted_values, 99)};
+        const double mean = mean_of(values);  // before the values are reordered
+        const double median = percentile_in_place(values.data(), values.size(), 50);
+        m.components[c] = {mean, median, percentile_in_place(values.data(), values.size(), 99)};
     }
     const auto has = [&](component c) { return cap.has_timing[static_cast<std::size_t>(c)]; };
     if (has(component::game) && has(component::draw) && has(component::gpu))

@@ -18,17 +18,14 @@ const double undefined = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-double integral_low_fps(const std::vector<double>& intervals, double share) {
-    std::vector<double> slowest_first = intervals;
-    std::sort(slowest_first.begin(), slowest_first.end(), std::greater<double>());
-    const double total = std::accumulate(intervals.begin(), intervals.end(), 0.0);
+double integral_low_fps(const std::vector<double>& sorted, double total, double share) {
     if (!(total > 0)) return undefined;
     double sum = 0;
-    for (double v : slowest_first) {
-        sum += v;
-        if (sum >= share * total) return 1000.0 / v;
+    for (auto v = sorted.rbegin(); v != sorted.rend(); ++v) {  // the slowest first
+        sum += *v;
+        if (sum >= share * total) return 1000.0 / *v;
     }
-    return 1000.0 / slowest_first.back();
+    return 1000.0 / sorted.front();
 }
 
 std::vector<time_below_fps> time_below(const std::vector<double>& intervals, const std::vector<double>& fps_levels) {

@@ -8,8 +8,9 @@
 namespace frame_report {
 
 // 1000 / the frame time reached when the slowest frames, summed from the
-// slowest down, first cover `share` of all frame time.
-double integral_low_fps(const std::vector<double>& intervals, double share);
+// slowest down, first cover `share` of all frame time. `sorted`: the frame
+// times in ascending order; `total`: their sum.
+double integral_low_fps(const std::vector<double>& sorted, double total, double share);
 
 std::vector<time_below_fps> time_below(const std::vector<double>& intervals, const std::vector<double>& fps_levels);
 

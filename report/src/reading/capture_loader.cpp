@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,21 +39,24 @@ bool parse_decimal(const std::string& text, double& value) {
         while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
     }
     if (digits == 0 || i != text.size()) return false;
-    value = std::strtod(text.c_str(), nullptr);
-    return true;
+    // Correctly rounded, as strtod is, without its locale and allocation.
+    return std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ec == std::errc();
 }
 
 void strip_carriage_return(std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
+// "a,b," gives "a", "b" and ""; an empty line gives no field.
 std::vector<std::string> split_fields(const std::string& line) {
     std::vector<std::string> fields;
-    std::string field;
-    std::istringstream stream(line);
-    while (std::getline(stream, field, ',')) fields.push_back(field);
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    return fields;
+    if (line.empty()) return fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return fields;
+        start = comma + 1;
+    }
 }
 
 load_result failure(const std::string& source, std::size_t line, std::string message) {
@@ -128,6 +132,7 @@ load_result parse_capture(std::istream& in, const std::string& source, std::size
     load_result result;
     capture& cap = result.data;
     cap.source = source;
+    cap.rows.reserve(all_rows.size());
     std::vector<double> clocks;
     clocks.reserve(all_rows.size());
     for (const frame_row& row : all_rows) clocks.push_back(row.clock_s);
