@@ -27,7 +27,7 @@ streamed_capture::streamed_capture(target_session& session) : session_(session) 
     // window begins. Taken before the recorder is started, it is empty exactly
     // when the recording begins with this capture, whose first row then marks
     // the recorder's start, not a frame: the merge leaves it out and says so.
-    merger_.open_window(dump_rows(dump_ring(session_), 64));
+    merger_.open_window(dump_newest_rows(session_, 64));
     {
         auto lock = session_.lock();
         session_.call(dll_export::record);  // a no-op when already recording
@@ -38,25 +38,25 @@ streamed_capture::streamed_capture(target_session& session) : session_(session) 
 double streamed_capture::duration_s() const { return (last_dump_ms_ - opened_ms_) / 1000.0; }
 
 bool streamed_capture::dump_and_merge(capture_file& file) {
-    std::string text;
+    // Read only as far back as the frames since the last dump reach, with room to spare.
+    const double span = progress_.last_clock_s - progress_.first_clock_s;
+    const double fps = progress_.frames > 1 && span > 0 ? (progress_.frames - 1) / span : 1000.0;
+    const double since_last_s = (GetTickCount64() - last_dump_ms_) / 1000.0;
+    const size_t expected = static_cast<size_t>(fps * (since_last_s + 1.0)) * 2 + 256;
+    merged_dump merged;
     try {
-        text = dump_ring(session_);
+        merged = ::dump_and_merge(session_, merger_, expected);
     } catch (const ctl_error&) {
         if (session_.process().has_exited()) return false;
         throw;
     }
     const ULONGLONG now = GetTickCount64();
-    const double since_last_s = (now - last_dump_ms_) / 1000.0;
+    const double interval_s = (now - last_dump_ms_) / 1000.0;
     progress_.dump_intervals += 1;
-    progress_.dump_interval_sum_s += since_last_s;
-    progress_.dump_interval_max_s = std::max(progress_.dump_interval_max_s, since_last_s);
+    progress_.dump_interval_sum_s += interval_s;
+    progress_.dump_interval_max_s = std::max(progress_.dump_interval_max_s, interval_s);
     last_dump_ms_ = now;
 
-    // Read only as far back as the frames since the last dump reach, with room to spare.
-    const double span = progress_.last_clock_s - progress_.first_clock_s;
-    const double fps = progress_.frames > 1 && span > 0 ? (progress_.frames - 1) / span : 1000.0;
-    const size_t expected = static_cast<size_t>(fps * (since_last_s + 1.0)) * 2 + 256;
-    const merged_dump merged = merge_dump(merger_, text, expected);
     ring_empty_ = merged.ring_empty;
     const std::vector<frame_report::frame_row>& fresh = merged.fresh;
     file.append(fresh);

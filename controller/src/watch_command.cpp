@@ -29,7 +29,7 @@ int run_watch(const target_options& target) {
     // The recorder's period between polls on this machine, for the figures' health.
     const double poll_period_ms = probe_poll_period().figures.median_ms;
     capture_merger merger;
-    merger.open_window(dump_rows(dump_ring(session), 64));
+    merger.open_window(dump_newest_rows(session, 64));
     const bool console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR &&
                          GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
     std::vector<frame_report::frame_row> last;  // the previous second's newest row, for the first interval
@@ -38,14 +38,13 @@ int run_watch(const target_options& target) {
         const stop_reason reason = wait_for_stop(game, 1000);
         if (reason == stop_reason::game_exited) break;
         if (reason == stop_reason::ctrl_c) break;
-        std::string text;
+        std::vector<frame_report::frame_row> fresh;
         try {
-            text = dump_ring(session);
+            fresh = dump_and_merge(session, merger, 4096).fresh;
         } catch (const ctl_error&) {
             if (session.process().has_exited()) break;
             throw;
         }
-        std::vector<frame_report::frame_row> fresh = merge_dump(merger, text, 4096).fresh;
         if (!last.empty() && !fresh.empty()) fresh.insert(fresh.begin(), last.back());
         if (!fresh.empty()) last = {fresh.back()};
         // The report's own rules: its limiter verdict and its health warnings.
