@@ -293,6 +293,9 @@ int main(int argc, char** argv) {
     const double period = static_cast<double>(freq.QuadPart) / opt.fps;
     const int64_t ticks_per_ms = freq.QuadPart / 1000;
     const int64_t start = qpc_now();
+    // The log is flushed about ten times a second: a stand-in ended from
+    // outside leaves every frame but its last tenth of a second.
+    int64_t truth_flushed = start;
     bool counts_readable = true;
     double extra_periods = 0;  // what long frames added to the schedule
     for (uint64_t n = 0; n < frames; ++n) {
@@ -314,6 +317,10 @@ int main(int argc, char** argv) {
                 std::fprintf(truth, "%llu,%lld,%u,%u,%u,%u,%u,%u%s%s\n", static_cast<unsigned long long>(n),
                              static_cast<long long>(qpc_now()), c.game, c.game_cp, c.draw, c.draw_cp,
                              c.rhit, c.gpu, g_phases.empty() ? "" : ",", g_phases.empty() ? "" : phase_limiter(phase_of(n)));
+            if (truth && qpc_now() - truth_flushed > freq.QuadPart / 10) {
+                std::fflush(truth);
+                truth_flushed = qpc_now();
+            }
             if (stat_every && n % stat_every == 0) draw_stat();
         }
         script.run_frame(n);

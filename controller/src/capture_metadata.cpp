@@ -69,5 +69,7 @@ std::string metadata_json(const capture_metadata& m) {
                                 {"poll_period_max_ms", rounded(poll.max_ms, 3)},
                                 {"probe_waits", poll.waits},
                                 {"poll_wait", m.recorder_probe.wait}};
+    // Only the runs of a bench pass belong to a set.
+    if (!m.set_name.empty()) document["set"] = {{"name", m.set_name}, {"run", m.set_run}, {"runs", m.set_runs}};
     return document.dump(2) + "\n";
 }

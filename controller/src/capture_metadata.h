@@ -30,6 +30,8 @@ struct capture_metadata {
     system_info system;
     poll_probe_result recorder_probe;  // the recorder's wait between polls, timed before the capture
     std::string label, comment;
+    std::string set_name;  // a bench pass's set folder; empty: no set
+    int set_run = 0, set_runs = 0;
 };
 
 std::string metadata_json(const capture_metadata& m);

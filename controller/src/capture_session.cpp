@@ -80,7 +80,11 @@ void streamed_capture::show_progress(double seconds) {
     char text[160];
     std::snprintf(text, sizeof text, "capture %.1f%s s, %zu frames, %.1f fps, worst %.2f ms", elapsed, total,
                   progress_.frames, last_second.fps, last_second.frame_worst_ms);
-    progress_line_.show(text + warnings_suffix(last_second));
+    const std::string shown = text + warnings_suffix(last_second);
+    if (progress_prefix_.empty()) return progress_line_.show(shown);
+    char left[48];
+    std::snprintf(left, sizeof left, ", %.0f s left: ", std::max(0.0, seconds - elapsed) + progress_after_s_);
+    progress_line_.show(progress_prefix_ + left + shown);
 }
 
 stop_reason streamed_capture::run(capture_file& file, double seconds, HANDLE game) {

@@ -42,6 +42,13 @@ public:
     // when one listens, the hotkey; every merged row goes into `file`.
     stop_reason run(capture_file& file, double seconds, HANDLE game);
 
+    // Shown before the live progress, e.g. "run 2 of 3", with the time left:
+    // this capture's and `after_s` more.
+    void set_progress_prefix(const std::string& prefix, double after_s) {
+        progress_prefix_ = prefix;
+        progress_after_s_ = after_s;
+    }
+
     const merge_figures& figures() const { return merger_.figures(); }
     const poll_probe_result& recorder_probe() const { return recorder_probe_; }
     const capture_progress& progress() const { return progress_; }
@@ -60,6 +67,8 @@ private:
     recent_frames recent_;
     progress_line progress_line_;
     poll_probe_result recorder_probe_;
+    std::string progress_prefix_;
+    double progress_after_s_ = 0;
     capture_progress progress_;
     ULONGLONG opened_ms_ = 0, last_dump_ms_ = 0;
     bool ring_empty_ = true;

@@ -35,3 +35,7 @@ int run_single_call(const target_options& target, dll_export which);
 int run_measure(const target_options& target, const measure_options& options);
 int run_capture(const target_options& target, const capture_options& options);
 int run_watch(const target_options& target);
+
+struct bench_options;
+// The target by pid or name, or none when the options launch the game.
+int run_bench(target_options target, const bench_options& options);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+#include "bench_options.h"
 #include "capture_options.h"
 #include "commands.h"
 #include "ctl_error.h"
@@ -30,9 +31,17 @@ void add_target_options(CLI::App& command, target_options& target) {
                       "seconds to wait while another controller works on the same target");
 }
 
-// The target is named once: by --pid or by --name.
+// The target is named once: by --pid or by --name (or, for bench, --launch).
 void check_target(const CLI::App& command, const target_options& target) {
     const bool by_pid = command.count("--pid") > 0, by_name = command.count("--name") > 0;
+    if (command.get_option_no_throw("--launch")) {
+        const bool by_launch = command.count("--launch") > 0;
+        if (by_pid + by_name + by_launch > 1)
+            throw CLI::ValidationError("--pid, --name and --launch", "give one of them, not more");
+        if (by_launch) return;
+        if (!by_pid && !by_name)
+            throw CLI::ValidationError("--pid, --name or --launch", "name or launch the game with one of them");
+    }
     if (by_pid && by_name) throw CLI::ValidationError("--pid and --name", "give one of them, not both");
     if (!by_pid && !by_name) throw CLI::ValidationError("--pid or --name", "name the game with one of them");
     if (by_name && target.name.empty()) throw CLI::ValidationError("--name", "needs a value");
@@ -46,6 +55,7 @@ int main(int argc, char** argv) {
     target_options target;
     measure_options measure;
     capture_options capture;
+    bench_options bench;
     std::function<int()> run;
 
     struct single {
@@ -79,6 +89,12 @@ int main(int argc, char** argv) {
     add_capture_options(*capture_command, capture);
     capture_command->callback([&] { run = [&] { return run_capture(target, capture); }; });
 
+    CLI::App* bench_command = app.add_subcommand(
+        "bench", "a benchmark pass: warm up, then timed runs into one set folder with set.json, and the set's figures");
+    add_target_options(*bench_command, target);
+    add_bench_options(*bench_command, bench);
+    bench_command->callback([&] { run = [&] { return run_bench(target, bench); }; });
+
     CLI::App* watch_command = app.add_subcommand(
         "watch", "once a second until Ctrl+C: FPS, frame time (average, worst), game, draw and GPU times, and what "
                  "limits the frame");
@@ -103,7 +119,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         if (e.get_name() == "RequiredError" && app.get_subcommands().empty())
-            print_error("name a command: sample, flush, record, dump, measure or capture (try --help)");
+            print_error("name a command: sample, flush, record, dump, measure, capture, bench or watch (try --help)");
         else
             print_error(usage_error_text(e));
         return exit_usage;

@@ -200,6 +200,13 @@ TEST_F(ctl_test, ACommandLineItCannotUseIsOneLineAndExitStatus2) {
         {"flush --dll x.dll", "--pid or --name"},
         {"sample " + pid + " --frobnicate", "--frobnicate"},
         {"sample " + pid + " extra", "extra"},
+        {"bench " + pid + " --seconds 5", "--runs"},
+        {"bench " + pid + " --runs 0 --seconds 5", "--runs"},
+        {"bench " + pid + " --runs 3 --seconds 0", "--seconds: expects a number from 0.5 to 86400, not '0'"},
+        {"bench " + pid + " --runs 3 --seconds 5 --quit", "--quit: ends only a game that --launch started"},
+        {"bench " + pid + " --launch game.exe --runs 3 --seconds 5", "give one of them, not more"},
+        {"bench --runs 3 --seconds 5", "--pid, --name or --launch"},
+        {"bench --launch \"  \" --runs 3 --seconds 5", "--launch: needs the game's executable"},
         {"inject " + pid, "unknown command 'inject'"},
         {"", "name a command"},
     };

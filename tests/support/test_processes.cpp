@@ -1,6 +1,7 @@
 #include "test_processes.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -44,14 +45,9 @@ temp_folder::temp_folder() {
 }
 
 temp_folder::~temp_folder() {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((path_ + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do DeleteFileA(file(entry.cFileName).c_str());
-        while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(path_.c_str());
+    // Folders inside too: a later test process may get the same id from Wine and must start empty.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string temp_folder::copy_in(const std::string& source, const std::string& name) const {
