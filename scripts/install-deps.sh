@@ -6,7 +6,7 @@ source "$(dirname "$0")/wine_env.sh"
 
 packages=(
     cmake make python3 clang lld mingw-w64 binutils-mingw-w64-x86-64 wine wine64
-    googletest libcli11-dev nlohmann-json3-dev libpugixml-dev chromium
+    googletest libcli11-dev nlohmann-json3-dev libpugixml-dev chromium poppler-utils
     libclang-rt-dev e2fsprogs
 )
 

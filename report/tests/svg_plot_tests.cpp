@@ -434,5 +434,34 @@ TEST_F(SvgPlot, LongFileNamesKeepTheirEndsInTitlesAndLegends) {
     }));
 }
 
+// The page's pictures are the plot's panels, each drawn from the top of a
+// picture of its own that holds all of it.
+TEST_F(SvgPlot, FiguresArePanelsOfTheirOwn) {
+    capture a = testing::capture_from_intervals({10, 12, 11, 40, 10, 9, 11, 10});
+    capture b = testing::capture_from_intervals({20, 21, 19, 20, 22, 20});
+    b.source = "b.csv";
+    parse({&a, &b});
+    const plot_figures figures = svg_plot_figures({&a, &b});
+    const std::pair<const char*, const std::string*> pictures[] = {
+        {"frame-time", &figures.frame_time}, {"histogram", &figures.histogram}, {"percentiles", &figures.percentiles}};
+    for (const auto& [id, picture] : pictures) {
+        pugi::xml_document own;
+        ASSERT_TRUE(own.load_string(picture->c_str())) << id;
+        const pugi::xml_node svg = own.document_element();
+        EXPECT_EQ(picture->find("<?xml"), std::string::npos) << id;
+        ASSERT_EQ(svg.select_nodes("g[@class='panel']").size(), 1u) << id;
+        const pugi::xml_node mine = svg.child("rect").next_sibling("g"), combined = panel(id);
+        EXPECT_STREQ(mine.attribute("id").value(), id);
+        for (const char* range : {"data-x-min", "data-x-max", "data-y-min", "data-y-max"})
+            EXPECT_STREQ(mine.attribute(range).value(), combined.attribute(range).value()) << id << " " << range;
+        EXPECT_EQ(mine.select_nodes(".//polyline | .//rect").size(), combined.select_nodes(".//polyline | .//rect").size())
+            << id;
+        const area drawn = area_of(mine);
+        EXPECT_GT(drawn.top, 0);
+        EXPECT_LT(drawn.bottom + 52, svg.attribute("height").as_double()) << id;  // the clip note's line fits
+    }
+    EXPECT_TRUE(svg_plot_figures({}).frame_time.empty());
+}
+
 }  // namespace
 }  // namespace frame_report

@@ -8,6 +8,7 @@
 #include "frame_report/capture_metadata.h"
 #include "frame_report/exports.h"
 #include "frame_report/file_name.h"
+#include "frame_report/health_verdict.h"
 #include "frame_report/html_page.h"
 #include "frame_report/metric_list.h"
 #include "frame_report/metrics.h"

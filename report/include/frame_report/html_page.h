@@ -1,5 +1,7 @@
 #pragma once
-// One self-contained HTML page: metadata, capture health, metrics and plots.
+// One self-contained HTML page that opens on the answer: a headline (the figures a
+// tester came for, the limiter, the health in one word), the warnings, the plots,
+// every metric in groups with its definition, the metadata folded.
 
 #include <string>
 #include <vector>
@@ -18,10 +20,10 @@ struct page_capture {
     std::string metadata_problem;                // why a metadata file that is there was not read
 };
 
-// A section per capture, each with its own plot.
+// A section per capture, each with its own headline and plots.
 std::string html_report(const std::vector<page_capture>& captures);
-// Two captures: each one's metadata, warnings and health, then the metrics
-// side by side with their deltas and the overlaid plot.
+// Two captures: their headlines side by side with the change between them,
+// the overlaid plots, then the metrics side by side with their deltas.
 std::string html_compare(const page_capture& a, const page_capture& b);
 
 }  // namespace frame_report

@@ -24,5 +24,11 @@ std::string append_summary_csv(const std::string& path, const std::vector<metric
 // One capture: frame interval, game, draw and gpu over time. Two captures: their
 // frame intervals overlaid. Both add a histogram and a percentile curve.
 std::string svg_plot(const std::vector<const capture*>& captures);
+// The same three panels as pictures of their own (SVG elements without an XML
+// declaration), for a page that lays them out itself; all empty without captures.
+struct plot_figures {
+    std::string frame_time, histogram, percentiles;
+};
+plot_figures svg_plot_figures(const std::vector<const capture*>& captures);
 
 }  // namespace frame_report

@@ -431,28 +431,46 @@ std::string histogram_panel(const std::vector<const capture*>& captures,
     return svg.str();
 }
 
+std::string svg_open(double height) {
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << image_width << "\" height=\"" << height
+        << "\" viewBox=\"0 0 " << image_width << ' ' << height << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    return svg.str();
+}
+
+std::vector<std::vector<double>> sorted_intervals_of(const std::vector<const capture*>& captures) {
+    std::vector<std::vector<double>> sorted_intervals;
+    for (const capture* cap : captures) sorted_intervals.push_back(sorted_copy(cap->frame_intervals_ms()));
+    return sorted_intervals;
+}
+
 }  // namespace
 
 std::string svg_plot(const std::vector<const capture*>& captures) {
     const double height = panel_height * 3 + 20;
-    std::ostringstream svg;
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << image_width << "\" height=\"" << height
-        << "\" viewBox=\"0 0 " << image_width << ' ' << height << "\" font-family=\"sans-serif\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    if (captures.empty()) return svg.str() + "</svg>\n";
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg_open(height);
+    if (captures.empty()) return svg + "</svg>\n";
 
-    std::vector<std::vector<double>> sorted_intervals;
-    for (const capture* cap : captures) sorted_intervals.push_back(sorted_copy(cap->frame_intervals_ms()));
+    const std::vector<std::vector<double>> sorted_intervals = sorted_intervals_of(captures);
     panel p;
     p.top = 0;
-    svg << frame_time_panel(captures, sorted_intervals, p);
+    svg += frame_time_panel(captures, sorted_intervals, p);
     p.top = panel_height;
-    svg << histogram_panel(captures, sorted_intervals, p);
+    svg += histogram_panel(captures, sorted_intervals, p);
     p.top = panel_height * 2;
-    svg << percentile_panel(captures, sorted_intervals, p);
-    svg << "</svg>\n";
-    return svg.str();
+    svg += percentile_panel(captures, sorted_intervals, p);
+    return svg + "</svg>\n";
+}
+
+plot_figures svg_plot_figures(const std::vector<const capture*>& captures) {
+    if (captures.empty()) return {};
+    const std::vector<std::vector<double>> sorted_intervals = sorted_intervals_of(captures);
+    const panel p;  // each panel at the top of its own picture
+    const std::string open = svg_open(panel_height), close = "</svg>\n";
+    return {open + frame_time_panel(captures, sorted_intervals, p) + close,
+            open + histogram_panel(captures, sorted_intervals, p) + close,
+            open + percentile_panel(captures, sorted_intervals, p) + close};
 }
 
 }  // namespace frame_report

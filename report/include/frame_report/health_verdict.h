@@ -1,0 +1,27 @@
+#pragma once
+// A capture's health in one word, for the top of a page: good, caution or poor,
+// with the reason. report/README.md gives the thresholds.
+
+#include <string>
+
+#include "frame_report/metrics.h"
+
+namespace frame_report {
+
+enum class health_level { good, caution, poor };
+const char* health_word(health_level level);  // "good", "caution", "poor"
+
+struct health_verdict {
+    health_level level = health_level::good;
+    std::string reason;  // the worst finding, or what makes it good
+};
+
+// Poor: frames come about as fast as the recorder polls, or more than 1 % of the
+// frames were missed. Caution: more than 0.1 % missed, or P99 and the 1 % lows
+// rest on fewer than 10 intervals. Good otherwise.
+health_verdict judge_health(const metrics& m);
+
+// How many of the slowest intervals a tail figure rests on: floor(n x share).
+std::size_t tail_intervals(const metrics& m, double share);
+
+}  // namespace frame_report
