@@ -16,9 +16,9 @@ struct health_verdict {
     std::string reason;  // the worst finding, or what makes it good
 };
 
-// Poor: frames come about as fast as the recorder polls, or more than 1 % of the
-// frames were missed. Caution: more than 0.1 % missed, or P99 and the 1 % lows
-// rest on fewer than 10 intervals. Good otherwise.
+// Poor: an unreliable capture, or frames about as fast as the recorder polls.
+// Caution: more than 0.1 % of the frames missed, time the recorder did not see,
+// or P99 and the 1 % lows resting on fewer than 10 intervals. Good otherwise.
 health_verdict judge_health(const metrics& m);
 
 // How many of the slowest intervals a tail figure rests on: floor(n x share).

@@ -32,8 +32,10 @@ const std::map<std::string, std::string>& fixed_definitions() {
         {"torn_rows", "Rows left out because the recorder read them while they were being written; the warnings name "
                       "their lines."},
         {"duration_s", "The sum of the frame intervals, in seconds: the time the figures cover (not the clock's span)."},
-        {"fps.average", "Frame intervals divided by their total time: 1000 x n / sum of intervals (ms). Never the mean "
-                        "of per-frame FPS, which slow frames would barely move."},
+        {"game_frames", "The game's frames the figures count: every interval, plus the frames the health rule finds "
+                        "the recorder missed inside them."},
+        {"fps.average", "The game's frames divided by their total time: 1000 x game frames / sum of intervals (ms). "
+                        "Never the mean of per-frame FPS, which slow frames would barely move."},
         {"fps.p1", "1000 / the P99 frame time: the frame rate that 99 % of the intervals reach."},
         {"fps.p0_1", "1000 / the P99.9 frame time: the frame rate that 99.9 % of the intervals reach."},
         {"fps.low_1pct_avg", "The 1 % low as an average: 1000 / the mean of the intervals at or above P99, the slowest "
@@ -70,8 +72,8 @@ const std::map<std::string, std::string>& fixed_definitions() {
                             "GPU and fills at least 85 % of the typical interval around the frame."},
         {"limiter_pct.waiting", "Frames that none of game thread, render thread and GPU fills to 85 % of the typical "
                                 "interval: the frame waited on a frame cap, vertical sync or something else."},
-        {"health.polling_period_ms", "How often the recorder polls, when the intervals show it (a dense cluster of "
-                                     "short intervals). n/a when frames come slower than the polls."},
+        {"health.polling_period_ms", "How often the recorder polls: seen in the intervals (a dense cluster of short "
+                                     "ones) or probed on the capturing machine; n/a when neither."},
         {"health.missed_frames_est", "Frames the recorder likely never saw: an interval about k times as long as its "
                                      "neighbours whose frame did no more work than theirs holds k - 1 unseen frames."},
         {"health.missed_frames_pct", "The missed frames as a share of the intervals and the missed frames together."},
@@ -79,6 +81,13 @@ const std::map<std::string, std::string>& fixed_definitions() {
                                     "neighbours (8 on each side)."},
         {"health.partial_first_left_out", "1 when the first interval ran from the recorder's first poll rather than "
                                           "from a frame's start and was left out of every figure."},
+        {"health.unseen_s", "Time in which the recorder saw nothing although the game ran on: long intervals that "
+                            "hold missed frames, added up."},
+        {"health.unseen_pct", "The time the recorder did not see, as a share of all frame time."},
+        {"health.unreliable", "1 when the unseen time or the missed frames pass the report's thresholds: the figures "
+                              "rest on estimates; record again."},
+        {"health.at_polls_limit", "1 when frames come about as fast as the recorder polls: frames between two polls "
+                                  "go unseen, so the FPS figures are a lower bound."},
     };
     return definitions;
 }
@@ -102,7 +111,7 @@ const std::vector<std::string>& metric_group_titles() {
 
 const std::string& metric_group_of(const std::string& key) {
     static const std::pair<const char*, std::size_t> prefixes[] = {
-        {"frames", 0},         {"intervals", 0},       {"duration_s", 0},  {"fps.", 0},
+        {"frames", 0},         {"intervals", 0},       {"game_frames", 0}, {"duration_s", 0},  {"fps.", 0},
         {"frame_time_ms.", 1}, {"stutter.", 2},        {"time_below_fps.", 2}, {"frame_to_frame.", 3},
         {"components_ms.", 4}, {"limiter_pct.", 5},    {"torn_rows", 6},   {"health.", 6},
     };
