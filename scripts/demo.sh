@@ -50,7 +50,7 @@ echo
 echo "== frame_report"
 build-report-native/frame_report "$capture_csv" --plot "$demo_dir/capture.svg" --html "$demo_dir/capture.html"
 echo "plot: $demo_dir/capture.svg"
-echo "page (metadata, health, metrics and plot in one file): $demo_dir/capture.html"
+echo "page (the answer first: headline, warnings, plots, every figure, metadata folded; one file): $demo_dir/capture.html"
 wait $game 2>/dev/null || true
 echo
 echo "== the game's own stat lines"
