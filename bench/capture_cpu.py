@@ -3,8 +3,10 @@
 recorder's ring already full (65536 rows; every dump then writes all of them),
 and frame_times_ctl captures for a while. Prints one markdown row per rate:
 frames, dumps, the dump period the controller chose, the controller's CPU per
-captured second, and the game process's extra CPU per captured second (the
-dumps run inside it) against the same time without a capture.
+captured second (all of it, and from the capture's window opening to its
+metadata being written: the steady cost a long capture or pass has, without
+the program's start and end), and the game process's extra CPU per captured
+second (the dumps run inside it) against the same time without a capture.
 Usage: capture_cpu.py BUILD_DIR SCRATCH_DIR SECONDS RATE..."""
 import glob, json, os, shutil, subprocess, sys, time
 
@@ -40,8 +42,8 @@ def measure(build, scratch, seconds, fps):
         time.sleep(2)
         ctl(build, "record", "--name", name, "--dll", dll)
         # Fill the ring (the recorder keeps at most one frame per poll, about 1.2 ms under Wine),
-        # or as far as two minutes go at low rates.
-        fill_end = time.monotonic() + 120
+        # or as far as two minutes (CAPTURE_BENCH_FILL_S) go at low rates or on a loaded machine.
+        fill_end = time.monotonic() + float(os.environ.get("CAPTURE_BENCH_FILL_S", "120"))
         while True:
             ctl(build, "dump", "--name", name, "--dll", dll)
             with open(os.path.join(folder, "frame_record.csv"), "rb") as f:
@@ -59,13 +61,22 @@ def measure(build, scratch, seconds, fps):
                                     "--name", name, "--dll", dll, "--seconds", str(seconds), "--output",
                                     win_path(folder)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         ctl_cpu = 0.0
+        window_cpu = window_end_cpu = None  # when the capture's CSV, then its .json, appear
         while capture.poll() is None:
             try:
                 ctl_cpu = cpu_of(capture.pid)  # the Wine process is the controller itself
             except OSError:
                 pass
+            if window_cpu is None and glob.glob(os.path.join(folder, "capture_bench_*.csv")):
+                window_cpu = ctl_cpu
+            if window_end_cpu is None and glob.glob(os.path.join(folder, "capture_bench_*.json")):
+                window_end_cpu = ctl_cpu
             time.sleep(0.05)
         wall = time.monotonic() - start
+        if window_cpu is None:
+            window_cpu = 0.0
+        if window_end_cpu is None:
+            window_end_cpu = ctl_cpu
         game_cpu = cpu_of(game.pid) - before
     finally:
         game.kill()
@@ -76,7 +87,8 @@ def measure(build, scratch, seconds, fps):
     captured = m["capture"]["duration_s"]
     return (f"| {fps} | {ring_rows} | {m['capture']['frames']} | {captured:.1f} | {m['merge']['dumps']} | "
             f"{m['merge']['dump_period_s']:.3f} | {m['merge']['dump_interval_mean_s']:.3f} | "
-            f"{1000 * ctl_cpu / captured:.1f} ms | {1000 * (game_cpu - idle_game_cpu * wall / seconds) / captured:.1f} ms |")
+            f"{1000 * ctl_cpu / captured:.1f} ms | {1000 * (window_end_cpu - window_cpu) / captured:.1f} ms | "
+            f"{1000 * (game_cpu - idle_game_cpu * wall / seconds) / captured:.1f} ms |")
 
 
 def main():
