@@ -42,6 +42,7 @@ struct options {
     uint64_t phase_frames = 100;
     bool mark_frames = false;
     std::string long_frames;
+    int exit_code = 0;
 };
 
 struct frame_window {
@@ -223,6 +224,8 @@ int main(int argc, char** argv) {
     app.add_option("--long-frames", opt.long_frames,
                    "N:F[,F...], every N-th frame lasts F periods (the factors in turn), its largest stage taking the "
                    "extra time");
+    app.add_option("--exit-code", opt.exit_code, "the status to exit with after the last frame")
+        ->check(CLI::Range(0, 255));
     app.add_flag("--print-addresses", opt.print_addresses,
                  "print where the engine globals lie (offsets from the image base) and the GPU-time slot, then exit");
     CLI11_PARSE(app, argc, argv);
@@ -327,5 +330,5 @@ int main(int argc, char** argv) {
     }
     if (!counts_readable) set_counts_readable(true);
     if (truth) std::fclose(truth);
-    return 0;
+    return opt.exit_code;
 }

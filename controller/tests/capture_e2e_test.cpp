@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -68,12 +67,10 @@ protected:
         std::string head;
         EXPECT_TRUE(parse_dump(read_file(folder.file(name)), head, cap.rows)) << name << ": not CSV with CR LF lines";
         EXPECT_EQ(head, header);
-        std::unordered_map<std::string, size_t> by_values;
-        for (size_t i = 0; i < truth.frames.size(); ++i) by_values.emplace(truth.frames[i].values, i);
-        for (const csv_row& row : cap.rows) {
-            const auto found = by_values.find(row.values);
-            EXPECT_NE(found, by_values.end()) << name << ": a row that is no frame of the game: " << row.values;
-            cap.frames.push_back(found == by_values.end() ? 0 : found->second);
+        const std::vector<long long> at = place_rows(truth, cap.rows);
+        for (size_t r = 0; r < at.size(); ++r) {
+            EXPECT_GE(at[r], 0) << name << ": a row that is no frame of the game: " << cap.rows[r].values;
+            cap.frames.push_back(at[r] < 0 ? 0 : static_cast<size_t>(at[r]));
         }
         const std::string json = read_file(folder.file(name.substr(0, name.size() - 4) + ".json"));
         cap.metadata = nlohmann::json::parse(json, nullptr, false);
@@ -447,18 +444,16 @@ TEST_F(capture_test, LongRun_ThreeRingsLongLosesAndRepeatsNoFrame) {
         ASSERT_EQ(rows[at + i].frame, ring_rows[i].frame) << "row " << at + i;
     }
     // Everything before: the game's frames in order, each once.
-    const truth_log truth = read_truth_log(truth_path);
-    std::unordered_map<std::string, size_t> by_values;
-    for (size_t i = 0; i < truth.frames.size(); ++i) by_values.emplace(truth.frames[i].values, i);
+    const std::vector<long long> placed = place_rows(read_truth_log(truth_path), rows);
     size_t previous = 0, longest_miss = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
-        const auto found = by_values.find(rows[r].values);
-        if (found == by_values.end()) break;  // past what the killed game's truth log kept
+        if (placed[r] < 0) break;  // past what the killed game's truth log kept
+        const size_t frame = static_cast<size_t>(placed[r]);
         if (r > 0) {
-            ASSERT_GT(found->second, previous) << "row " << r << " repeats or reorders a frame";
-            longest_miss = std::max(longest_miss, found->second - previous - 1);
+            ASSERT_GT(frame, previous) << "row " << r << " repeats or reorders a frame";
+            longest_miss = std::max(longest_miss, frame - previous - 1);
         }
-        previous = found->second;
+        previous = frame;
     }
     // No row lost between dumps: each row's interval, which the DLL takes from
     // the row before it in the ring, is the capture's own clock step. (Frames

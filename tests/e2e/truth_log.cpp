@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 
 #include "process_runner.h"
 
@@ -54,4 +55,15 @@ bool parse_dump(const std::string& text, std::string& header, std::vector<csv_ro
         rows.push_back(row);
     }
     return !first;
+}
+
+std::vector<long long> place_rows(const truth_log& truth, const std::vector<csv_row>& rows) {
+    std::unordered_map<std::string, long long> by_values;
+    for (size_t i = 0; i < truth.frames.size(); ++i) by_values.emplace(truth.frames[i].values, static_cast<long long>(i));
+    std::vector<long long> at;
+    for (const csv_row& row : rows) {
+        const auto found = by_values.find(row.values);
+        at.push_back(found == by_values.end() ? -1 : found->second);
+    }
+    return at;
 }

@@ -25,3 +25,7 @@ struct csv_row {
 
 // Splits frame_record.csv; false if a line is not a well-formed row.
 bool parse_dump(const std::string& text, std::string& header, std::vector<csv_row>& rows);
+
+// Each row's index among the game's frames, found by its six figures; -1 for
+// a row that is no frame of the game.
+std::vector<long long> place_rows(const truth_log& truth, const std::vector<csv_row>& rows);
