@@ -2,7 +2,8 @@
 """`frame_report runs` over many full-ring captures (65536 rows each): time
 against reading the same files' bytes once (cat, a process as well), best of
 several interleaved runs, and the report's peak memory (maximum resident set).
-Prints markdown table rows. Usage: many_runs_bench.py FRAME_REPORT SCRATCH [COUNT...]
+Prints markdown table rows: runs, bytes, reading time, summarising time (wall
+and CPU), their ratio, peak memory, verdict against 10x. Usage: many_runs_bench.py FRAME_REPORT SCRATCH [COUNT...]
 (default counts 40 and 400)."""
 import os, random, shutil, subprocess, sys, time
 
@@ -40,14 +41,14 @@ def make_runs(scratch, count):
 
 
 def timed(command):
-    """Wall time and peak resident memory (kB) of one child process."""
+    """Wall time, CPU time and peak resident memory (kB) of one child process."""
     start = time.perf_counter()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         raise SystemExit("%s failed (%d)" % (command[0], status))
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def main():
@@ -57,17 +58,17 @@ def main():
     for count in counts:
         files = paths[:count]
         size = sum(os.path.getsize(p) for p in files)
-        best_read = best_runs = float("inf")
+        best_read = best_runs = best_cpu = float("inf")
         peak = 0
         for _ in range(3):
             best_read = min(best_read, timed(["cat", *files])[0])
-            elapsed, rss = timed([tool, "runs", *files])
-            best_runs = min(best_runs, elapsed)
+            elapsed, cpu, rss = timed([tool, "runs", *files])
+            best_runs, best_cpu = min(best_runs, elapsed), min(best_cpu, cpu)
             peak = max(peak, rss)
         ratio = best_runs / best_read
-        print("| %d | %.0f MB | %.0f ms | %.0f ms | %.1f | %.0f MB | %s |" % (
-            count, size / 1e6, best_read * 1e3, best_runs * 1e3, ratio, peak / 1024,
-            "met" if ratio <= 10 else "missed"))
+        print("| %d | %.0f MB | %.0f ms | %.0f ms | %.0f ms (%.1f ms a run) | %.1f | %.0f MB | %s |" % (
+            count, size / 1e6, best_read * 1e3, best_runs * 1e3, best_cpu * 1e3, best_cpu * 1e3 / count, ratio,
+            peak / 1024, "met" if ratio <= 10 else "missed"))
 
 
 main()
