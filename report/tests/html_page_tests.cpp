@@ -129,6 +129,18 @@ TEST_F(HtmlPage, OneCaptureReadsAnswerFirst) {
               (std::vector<std::string>{"20.0 %", "0.0 %", "60.0 %", "20.0 %"}));
     EXPECT_EQ(document.select_nodes("//div[@class='limiter-bar']/span").size(), 3u);
 
+    // Another tool's capture without the engine's timings has no limiter to show.
+    {
+        capture other_tool = hand;
+        other_tool.format = "present-csv";
+        other_tool.has_timing.fill(false);
+        pugi::xml_document page;
+        ASSERT_TRUE(page.load_string(html_report({{&other_tool, &hand_values, nullptr, ""}}).c_str()));
+        EXPECT_TRUE(page.select_nodes("//div[@class='limiter-bar']").empty());
+        EXPECT_STREQ(page.select_node("//div[@class='limiter']/p").node().text().get(),
+                     "no engine timings in this capture (present-csv): no limiter");
+    }
+
     // The warnings of the load (the torn row), then those of the health figures.
     std::vector<std::string> warnings = {"warning: " + hand.warnings.at(0)};
     for (const std::string& w : hand_values.health.warnings) warnings.push_back("warning: " + w);
