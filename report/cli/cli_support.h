@@ -26,9 +26,16 @@ struct loaded {
 // Every capture in each file (an analyser session may hold several), with its
 // metrics and metadata; prints warnings; nullopt after printing the error.
 // Without `keep_rows` each capture's rows are dropped once its metrics are
-// computed, so many runs take little memory.
+// computed, so many runs take little memory. A capture's metadata file among
+// the paths (as a glob gives it) stands for its capture: skipped when the
+// capture is there too, else replaced by it.
 std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& paths, std::ostream& err,
-                                            const metric_options& figures = {}, bool keep_rows = true);
+                                            const metric_options& figures = {}, bool keep_rows = true,
+                                            const read_options& choice = {});
+
+// The capture a metadata file written by the controller belongs to
+// ("capture.file" beside it), or nullopt when the file is not such metadata.
+std::optional<std::string> capture_of_metadata_file(const std::string& path);
 
 bool write_file(const std::string& path, const std::string& content, std::ostream& err);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,6 +41,7 @@ struct options {
     metric_options figures;
     std::vector<std::string> gate_paths;  // the baseline; the candidate follows "--"
     std::string max_regression, junit, markdown;
+    read_options choice;
 };
 
 bool ends_with(const std::string& path, const std::string& extension) {
@@ -95,9 +97,10 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
     // Only the plot and the page draw the frames; the rest needs each capture's figures.
     const bool keep_rows = !opts.plot.empty() || !opts.html.empty();
     std::optional<std::vector<loaded>> set_a = load_all(
-        comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err, opts.figures, keep_rows);
+        comparing ? opts.compare_paths : runs ? opts.runs_paths : opts.capture_paths, err, opts.figures, keep_rows,
+        opts.choice);
     if (!set_a) return exit_bad_input;
-    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err, opts.figures, keep_rows);
+    std::optional<std::vector<loaded>> set_b = load_all(opts.compare_b_paths, err, opts.figures, keep_rows, opts.choice);
     if (!set_b) return exit_bad_input;
     if (comparing && !opts.sets_split) {  // "compare A B": split the pair
         if (set_a->size() != 2) {
@@ -137,7 +140,9 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
     }
 
     if (!opts.summary_csv.empty()) {
-        const std::string problem = append_summary_csv(opts.summary_csv, metrics_of(all));
+        std::vector<std::string> labels;
+        for (const loaded& l : all) labels.push_back(l.info.label);
+        const std::string problem = append_summary_csv(opts.summary_csv, metrics_of(all), labels);
         if (!problem.empty()) {
             err << "frame_report: error: " << problem << "\n";
             return exit_bad_input;
@@ -192,6 +197,13 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
                    "runs: flag a run further than this many percent from the set's median (default 3)")
         ->check(CLI::NonNegativeNumber)
         ->type_name("PCT");
+    app.add_option("--app", opts.choice.app,
+                   "Other tools' files with several processes: read this one (the Application column; .exe may be "
+                   "left off)")
+        ->type_name("NAME");
+    app.add_option("--swap-chain", opts.choice.swap_chain,
+                   "Other tools' files with several swap chains: read this one (SwapChainAddress)")
+        ->type_name("ADDRESS");
     // One text, split here: a list option would swallow the capture after it.
     std::string below_fps;
     app.add_option("--below-fps", below_fps, "Frame rates for the time-below figures (default 30,60,144)")
@@ -250,6 +262,11 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         problem = "gate takes --max-regression, --junit, --markdown and --json only";
     if (problem.empty() && opts.sets_split && opts.compare_b_paths.empty())
         problem = "no captures after \"--\" for the B set";
+    for (const std::string& b : opts.compare_b_paths) {
+        std::error_code error;
+        if (problem.empty() && b.size() > 1 && b[0] == '-' && !std::filesystem::exists(b, error))
+            problem = "options go before \"--\" (everything after it is a capture of the B set): \"" + b + "\"";
+    }
     if (problem.empty() && !opts.plot.empty() && !ends_with(opts.plot, ".svg"))
         problem = "--plot writes SVG only; give a file name ending in .svg, not \"" + opts.plot + "\"";
     if (problem.empty() && !opts.html.empty() && !ends_with(opts.html, ".html") && !ends_with(opts.html, ".htm"))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -251,6 +252,66 @@ TEST_F(Cli, HtmlPageOfACaptureAndOfAComparison) {
     EXPECT_NE(html.find("<td>&lt;low&gt;</td>"), std::string::npos);
     EXPECT_NE(html.find("No metadata file beside this capture (other.json)."), std::string::npos);
     EXPECT_NE(html.find("No verdict"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace frame_report
+
+namespace frame_report {
+namespace {
+
+// What a user may point the report at by mistake, or as a glob gives it: each
+// case ends in the documented exit status, and an error is one short line.
+TEST_F(Cli, WhateverAUserPointsTheReportAt) {
+    const std::string steady = file("steady.csv", steady_capture(20));
+    testing::write_text(folder / "steady.json", R"({"format": 1, "capture": {"file": "steady.csv", "label": "run one"}})");
+    // A capture whose tool was stopped mid-row: the last line has no line end and too few fields.
+    const std::string text = steady_capture(20);
+    const std::string cut = file("cut.csv", text + "2.0000,20.00,1.0");
+    std::string binary = "\x7f" "ELF\x02\x01\x01";
+    for (int i = 0; i < 4000; ++i) binary += static_cast<char>(i % 32);
+    const std::string elf = file("game.exe", binary);
+    const std::string csv = (folder / "summary.csv").string();
+    testing::write_text(csv, "file,frames\nold.csv,3\n");
+    const std::string two_apps = file("two_apps.csv",
+                                      "Application,SwapChainAddress,TimeInSeconds,MsBetweenPresents\n"
+                                      "game.exe,0x1,1.0,10\ngame.exe,0x1,1.01,10\ndwm.exe,0x2,1.02,16\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;  // a piece of standard error
+    };
+    const Case cases[] = {
+        {{folder.string()}, 1, "is a folder, not a capture"},
+        {{steady, (folder / "steady.json").string()}, 0, ""},  // a glob: the metadata file is the capture's
+        {{(folder / "steady.json").string()}, 0, ""},         // the metadata file alone stands for its capture
+        {{elf}, 1, "not a capture: binary data"},
+        {{cut}, 0, "ends mid-row at line 52"},
+        {{steady, "--summary-csv", csv}, 1, "summary.csv: its header has other columns"},
+        {{"compare", steady, "--", steady, "--json"}, 2, "options go before \"--\""},
+        {{"--app", "browser", two_apps}, 1, "no rows of application \"browser\"; the file holds game.exe (2 rows), dwm.exe (1 row)"},
+        {{"--app", "dwm", two_apps}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const cli_result r = run(c.args);
+        const std::string args = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.code, c.code) << args << "\n" << r.err;
+        if (c.says.empty()) {
+            EXPECT_TRUE(r.err.empty()) << args << "\n" << r.err;
+        } else {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << args << "\n" << r.err;
+            EXPECT_EQ(line_count(r.err), 1u) << args << "\n" << r.err;
+        }
+        EXPECT_LT(r.err.size(), 400u) << args;
+        EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < 0x20; }),
+                  0)
+            << args;
+    }
+    // The glob read the capture once, under the label of its metadata.
+    const cli_result glob = run({"--json", steady, (folder / "steady.json").string()});
+    EXPECT_EQ(nlohmann::json::parse(glob.out).at("file"), steady);
+    // The cut-off capture is read up to its last complete row.
+    EXPECT_EQ(nlohmann::json::parse(run({"--json", cut}).out).at("metrics").at("intervals"), 49);
 }
 
 }  // namespace

@@ -75,6 +75,41 @@ TEST_F(OtherTools, ReadsEachFormatWithTheRightIntervals) {
          {16.6, 20, 25},
          1.045,
          {}},
+        // Names in any case and order (the tools changed both between versions).
+        {"reordered.csv",
+         "TimeInSeconds,msBetweenPresents,application,DROPPED\n1.0,10,g.exe,0\n1.01,10,g.exe,1\n1.03,20,g.exe,0\n",
+         "present-csv",
+         {10, 10, 20},
+         1.03,
+         {}},
+        // Counter ticks only: the rate comes from ticks against intervals, here each frame's start to the next.
+        {"counter.csv",
+         "Application,SwapChainAddress,CPUStartQPC,FrameTime\ng,0x1,1000000,10\ng,0x1,1100000,20\n"
+         "g,0x1,1300000,5\ng,0x1,1350000,NA\n",
+         "present-csv",
+         {10, 20, 5},
+         0.135,
+         {"1 row without a frame interval (NA) kept, with no interval, at line 5"}},
+        // No clock at all: the timeline is the running sum of the intervals.
+        {"no_clock.csv", "Application,MsBetweenPresents\ng,10\ng,20\n", "present-csv", {10, 20}, 0.03, {}},
+        // System columns filled on the first row only, quoted, with commas inside; a last row cut off mid-row.
+        {"short_rows.csv",
+         "Application,TimeInSeconds,MsBetweenPresents,Motherboard,OS,Comment\n"
+         "g,1.00,10,\"Board, rev 2\",\"Windows 10 (build 1)\",Test\ng,1.01,10\ng,1.03,20\ng,1.0",
+         "present-csv",
+         {10, 10, 20},
+         1.03,
+         {"ends mid-row at line 5 (as when the tool was stopped while writing); read up to line 4"}},
+        // The overlay's versioned preamble, and a log whose rows are 100 ms samples of 5 ms frames.
+        {"overlay_sampled.csv",
+         "v1\n0.8.1\n---SYSTEM INFO---\nos,cpu\nLinux,\"CPU, 8 cores\"\n---FRAME METRICS---\n"
+         "fps,frametime,elapsed\n200,5,100000000\n190,5.2,200000000\n210,4.8,300000000\n200,5,400000000\n"
+         "200,5,500000000\n",
+         "overlay-csv",
+         {5, 5.2, 4.8, 5, 5},
+         0.5,
+         {"the rows are samples, not frames: one row every 100.0 ms (median) while the frame times they carry are "
+          "about 5.00 ms"}},
     };
     for (const Case& c : cases) {
         const load_result r = load_capture(file(c.name, c.text));
@@ -94,6 +129,43 @@ TEST_F(OtherTools, ReadsEachFormatWithTheRightIntervals) {
         EXPECT_TRUE(std::isnan(m.limited_by_gpu_pct)) << c.name;
         EXPECT_EQ(m.intervals, c.intervals.size()) << c.name;
         EXPECT_FALSE(std::isnan(m.frame_time_ms.p99)) << c.name;
+    }
+}
+
+TEST_F(OtherTools, AppAndSwapChainChooseTheRowsRead) {
+    const std::string path = file("several.csv",
+                                  "Application,SwapChainAddress,TimeInSeconds,MsBetweenPresents\n"
+                                  "game.exe,0x1,1.00,10\ndwm.exe,0x2,1.00,16\ngame.exe,0x1,1.01,10\n"
+                                  "game.exe,0x3,1.01,30\ngame.exe,0x1,1.02,10\ndwm.exe,0x2,1.016,16\n");
+    struct Case {
+        read_options choice;
+        std::vector<double> intervals;
+        std::string says;  // a piece of the warning, or of the error when no interval is expected
+    };
+    const Case cases[] = {
+        {{}, {10, 10, 10}, "3 (Application, SwapChainAddress) pairs in the file; read the most frequent, game.exe "
+                           "0x1 (3 of 6 rows); the others: dwm.exe 0x2 (2 rows), game.exe 0x3 (1 row)"},
+        {{"DWM", ""}, {16, 16}, ""},
+        {{"game", ""}, {10, 10, 10}, "2 (Application, SwapChainAddress) pairs of \"game\"; read the most frequent"},
+        {{"game.exe", "0x3"}, {30}, ""},
+        {{"", "0X0000000000000002"}, {16, 16}, ""},
+        {{"browser", ""}, {}, "no rows of application \"browser\"; the file holds game.exe (4 rows), dwm.exe (2 rows)"},
+        {{"game", "0x9"}, {}, "no rows of swap chain \"0x9\"; the file holds"},
+    };
+    for (const Case& c : cases) {
+        const load_result r = load_capture(path, c.choice);
+        const std::string name = c.choice.app + "/" + c.choice.swap_chain;
+        if (c.intervals.empty()) {
+            ASSERT_FALSE(r.ok()) << name;
+            EXPECT_NE(r.error->to_string().find(c.says), std::string::npos) << r.error->to_string();
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << name << ": " << r.error->to_string();
+        EXPECT_EQ(r.data.frame_intervals_ms(), c.intervals) << name;
+        ASSERT_EQ(r.data.warnings.size(), c.says.empty() ? 0u : 1u) << name;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.data.warnings[0].find(c.says), std::string::npos) << r.data.warnings[0];
+        }
     }
 }
 
@@ -129,10 +201,10 @@ TEST_F(OtherTools, MalformedFilesNameFileAndLine) {
         {"negative.csv", classic_header + row + "game.exe,10,0x1,DXGI,0,0,0,1.1,-3,1\r\n", ":3: negative frame interval"},
         {"header_only.csv", classic_header, ":2: no frames recorded"},
         {"no_interval.csv", classic_header + "game.exe,10,0x1,DXGI,0,0,0,1.0,NA,NA\r\n", ":3: no frame interval recorded"},
-        {"overlay_no_elapsed.csv", overlay_preamble + "fps,frametime\n60,16\n", ":3: overlay header"},
+        {"overlay_no_frametime.csv", overlay_preamble + "fps,elapsed\n60,16\n", ":5: overlay log has no header"},
         {"overlay_bad_row.csv", overlay_preamble + "fps,frametime,elapsed\n60,16,1000\n60,x,2000\n",
          ":5: field \"frametime\""},
-        {"overlay_cut.csv", "os,cpu,gpu,ram,kernel,driver,cpuscheduler\n", ":2: overlay log ends"},
+        {"overlay_cut.csv", "os,cpu,gpu,ram,kernel,driver,cpuscheduler\n", ":2: overlay log has no header"},
         {"broken.json", "{\n  \"Runs\": [\n    {,\n", ":3: not valid JSON"},
         {"no_runs.json", "{\"Info\": {}}\n", ": JSON session has no \"Runs\""},
         {"huge_number.json", "{\"cl,0\":24444444E2222,1", ": not valid JSON (a number out of range)"},

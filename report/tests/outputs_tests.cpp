@@ -132,8 +132,14 @@ TEST(Undefined, ShowsAsNaEverywhere) {
 TEST(SummaryCsv, WritesTheHeaderOnceAndOneRowPerRun) {
     const auto folder = testing::fresh_folder("summary_csv");
     const std::string path = (folder / "runs.csv").string();
-    ASSERT_EQ(append_summary_csv(path, {hand_made().values}), "");
+    ASSERT_EQ(append_summary_csv(path, {hand_made().values}, {"low"}), "");
     ASSERT_EQ(append_summary_csv(path, {steady_20ms().values, hand_made().values}), "");
+    // Rows with other columns (other --below-fps rates) would fall under the wrong header: refused, file untouched.
+    metrics other_rates = hand_made().values;
+    other_rates.time_below.pop_back();
+    const std::string before = testing::read_text(path);
+    EXPECT_NE(append_summary_csv(path, {other_rates}).find("other columns"), std::string::npos);
+    EXPECT_EQ(testing::read_text(path), before);
 
     std::istringstream text(testing::read_text(path));
     std::vector<std::vector<std::string>> rows;
@@ -141,17 +147,20 @@ TEST(SummaryCsv, WritesTheHeaderOnceAndOneRowPerRun) {
         std::vector<std::string> cells;
         std::istringstream fields(line);
         for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();  // an empty last field
         rows.push_back(cells);
     }
     ASSERT_EQ(rows.size(), 4u);
     const std::vector<metric_entry> list = list_metrics(hand_made().values);
-    ASSERT_EQ(rows[0].size(), list.size() + 1);
+    ASSERT_EQ(rows[0].size(), list.size() + 2);
     EXPECT_EQ(rows[0][0], "file");
-    EXPECT_EQ(rows[0][1], "frames");
+    EXPECT_EQ(rows[0][1], "label");
+    EXPECT_EQ(rows[0][2], "frames");
     for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].size(), rows[0].size()) << "row " << r;
     EXPECT_EQ(rows[1][0], "hand.csv");
+    EXPECT_EQ(rows[1][1], "low");
     EXPECT_EQ(rows[2][0], "steady.csv");
-    EXPECT_EQ(rows[1][1], "11");
+    EXPECT_EQ(rows[1][2], "11");
     const auto p99_column = std::find(rows[0].begin(), rows[0].end(), "frame_time_ms.p99") - rows[0].begin();
     EXPECT_EQ(rows[1][p99_column], "38.2000");
 }

@@ -41,6 +41,15 @@ struct capture {
     // Which of the six engine timings (game, game_cp, draw, draw_cp, rhit, gpu)
     // the file holds; other tools' captures hold none of them, or only some.
     std::array<bool, 6> has_timing{true, true, true, true, true, true};
+    // Where each row's clock_s comes from, as the outputs name it.
+    std::string timeline = "clock (s)";
+    // Not 0 for a log whose rows are samples taken every so often, not frames:
+    // the median spacing of its rows on its clock.
+    double sample_period_ms = 0;
+    // Another tool's file: the lines of the presents it says were never
+    // displayed, and the column that says so ("" when it says nothing of display).
+    std::vector<std::size_t> dropped_lines;
+    std::string display_column;
 
     // Frame intervals of the kept rows that have one, in file order.
     std::vector<double> frame_intervals_ms() const;
@@ -61,16 +70,24 @@ struct load_result {
     bool ok() const { return !error.has_value(); }
 };
 
+// Which part of a file with several processes or swap chains to read; empty:
+// the most frequent (application, swap chain) pair.
+struct read_options {
+    std::string app;         // the Application column, without regard to case; ".exe" may be left off
+    std::string swap_chain;  // the SwapChainAddress column, compared as a number
+};
+
 // The exact header the DLL writes.
 extern const char* const capture_header;
 
-load_result load_capture(const std::string& path);
+load_result load_capture(const std::string& path, const read_options& choice = {});
 // Every capture in the file: one, or one per run of an analyser session (its
 // sources then end in " run N"). A failure comes back as the only result.
-std::vector<load_result> load_captures(const std::string& path);
+std::vector<load_result> load_captures(const std::string& path, const read_options& choice = {});
 // minimum_rows 2: the load fails without a frame interval (a report needs one);
 // 1: without a frame; 0: never for want of rows (the controller reading ring
 // dumps, which may hold none yet).
-load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows = 2);
+load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows = 2,
+                          const read_options& choice = {});
 
 }  // namespace frame_report

@@ -23,5 +23,8 @@ bool is_health_key(const std::string& key);
 // The figures that count frames: recomputed over the intervals as recorded
 // for the uncorrected figures ("fps.*", "frame_time_ms.*", "stutter.*", ...).
 bool is_frame_figure_key(const std::string& key);
+// Whether a health key speaks of this capture: the polling figures of the
+// recorder's captures, the presents never displayed of other tools' files.
+bool health_key_applies(const std::string& key, const capture_health& health);
 
 }  // namespace frame_report

@@ -63,6 +63,13 @@ struct capture_health {
     bool unreliable = false;             // unseen time or missed share past README.md's thresholds
     std::vector<std::string> figure_warnings;  // the lines that qualify the figures, see figure_warnings()
     std::vector<std::string> warnings;         // figure_warnings, then the tail figures' warnings
+    // Another tool's capture sees every present: its health is what the file
+    // says of them, and the polling figures above do not apply.
+    bool present_based = false;
+    std::string display_column;        // the column telling displayed from dropped; "" when the file has none
+    std::size_t dropped_presents = 0;  // presents the file says were never displayed
+    double dropped_presents_pct = 0;   // of the rows read
+    double sample_period_ms = 0;       // not 0: the rows are samples this far apart, not presents
 };
 
 // Time spent in frames slower than one frame rate.
@@ -87,6 +94,8 @@ struct metric_options {
 
 struct metrics {
     std::string source;
+    std::string format;    // the capture's format (capture::format)
+    std::string timeline;  // where its clock comes from (capture::timeline)
     std::size_t frames = 0;     // kept rows
     std::size_t intervals = 0;  // frames - 1
     std::size_t torn_rows = 0;

@@ -17,9 +17,13 @@ std::string metrics_json(const metrics& m, const std::vector<std::string>& warni
 std::string compare_json(const metrics& a, const std::vector<std::string>& warnings_a,
                          const metrics& b, const std::vector<std::string>& warnings_b);
 
-// Appends one row per metrics set; writes the header only into an empty or new
-// file. Returns an empty string on success, otherwise the error message.
-std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs);
+// Appends one row per metrics set ("file", "label", then every metric); writes
+// the header only into an empty or new file, and refuses a file whose header
+// has other columns (written with other --below-fps rates or by another
+// version), so rows never fall under the wrong column. `labels` go with `runs`
+// (empty: no labels). Returns an empty string on success, otherwise the error.
+std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs,
+                               const std::vector<std::string>& labels = {});
 
 // One capture: frame interval, game, draw and gpu over time. Two captures: their
 // frame intervals overlaid. Both add a histogram and a percentile curve.

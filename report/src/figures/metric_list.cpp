@@ -16,6 +16,11 @@ bool is_frame_figure_key(const std::string& key) {
     return false;
 }
 
+bool health_key_applies(const std::string& key, const capture_health& health) {
+    const bool about_presents = key.rfind("health.dropped_presents", 0) == 0;
+    return is_health_key(key) && about_presents == health.present_based;
+}
+
 std::vector<metric_entry> list_metrics(const metrics& m) {
     auto count = [](std::size_t n) { return static_cast<double>(n); };
     std::vector<metric_entry> list = {
@@ -72,18 +77,27 @@ std::vector<metric_entry> list_metrics(const metrics& m) {
     const capture_health& h = m.health;
     const double not_seen = std::numeric_limits<double>::quiet_NaN();
     list.push_back({"health.polling_period_ms", "Polling period (seen or probed)", "ms",
-                    h.period_source != poll_period_source::assumed ? h.polling_period_ms : not_seen, 2});
-    list.push_back({"health.missed_frames_est", "Missed frames (estimate)", "", count(h.missed_frames), 0});
+                    h.period_source != poll_period_source::assumed && !h.present_based ? h.polling_period_ms : not_seen, 2});
+    list.push_back({"health.missed_frames_est", "Missed frames (estimate)", "",
+                    h.present_based ? not_seen : count(h.missed_frames), 0});
     list.push_back({"health.missed_frames_pct", "Missed frames share", "%", h.missed_frames_pct, 2});
     list.push_back({"health.steady_share_pct", "Intervals within one poll of their neighbours' median", "%",
                     h.steady_share_pct, 1});
     list.push_back({"health.partial_first_left_out", "Partial first interval left out", "",
-                    h.partial_first_left_out ? 1.0 : 0.0, 0});
-    list.push_back({"health.unseen_s", "Time the recorder did not see", "s", h.unseen_ms / 1000.0, 3});
-    list.push_back({"health.unseen_pct", "Share of time the recorder did not see", "%", h.unseen_pct, 2});
-    list.push_back({"health.unreliable", "Unreliable capture", "", h.unreliable ? 1.0 : 0.0, 0});
+                    h.present_based ? not_seen : h.partial_first_left_out ? 1.0 : 0.0, 0});
+    // The polling figures do not apply to another tool's file.
+    const auto polled = [&](double value) { return h.present_based ? not_seen : value; };
+    list.push_back({"health.unseen_s", "Time the recorder did not see", "s", polled(h.unseen_ms / 1000.0), 3});
+    list.push_back({"health.unseen_pct", "Share of time the recorder did not see", "%", polled(h.unseen_pct), 2});
+    list.push_back({"health.unreliable", "Unreliable capture", "", polled(h.unreliable ? 1.0 : 0.0), 0});
     list.push_back({"health.at_polls_limit", "Frames at the polls' limit (FPS a lower bound)", "",
-                    h.at_polls_limit ? 1.0 : 0.0, 0});
+                    polled(h.at_polls_limit ? 1.0 : 0.0), 0});
+    // Another tool's file: its presents never displayed (n/a for the recorder's captures, or without a display column).
+    const bool display_known = h.present_based && !h.display_column.empty();
+    list.push_back({"health.dropped_presents", "Presents never displayed (dropped)", "",
+                    display_known ? count(h.dropped_presents) : not_seen, 0});
+    list.push_back({"health.dropped_presents_pct", "Presents never displayed, share", "%",
+                    display_known ? h.dropped_presents_pct : not_seen, 2});
     return list;
 }
 

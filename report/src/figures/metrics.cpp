@@ -8,6 +8,7 @@
 #include "capture_health.h"
 #include "exact_sum.h"
 #include "game_frames.h"
+#include "present_health.h"
 #include "statistics.h"
 #include "time_figures.h"
 
@@ -168,6 +169,8 @@ double resolution_of(const capture& cap, const std::vector<double>& intervals) {
 metrics compute_metrics(const capture& cap, const metric_options& options) {
     metrics m;
     m.source = cap.source;
+    m.format = cap.format;
+    m.timeline = cap.timeline;
     m.frames = cap.rows.size();
     m.torn_rows = cap.torn_lines.size();
 
@@ -177,7 +180,11 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
     m.resolution_ms = resolution_of(cap, intervals);
 
     std::vector<std::size_t> frames_per_interval;
-    m.health = assess_health(cap, intervals, options, frames_per_interval);
+    // Another tool's file holds every present: its health is what the file says of them.
+    if (cap.format == "frame_record")
+        m.health = assess_health(cap, intervals, options, frames_per_interval);
+    else
+        m.health = assess_present_health(cap, intervals);
     if (m.health.missed_frames == 0) {
         m.game_frames = intervals.size();
         describe_frames(intervals, options, m);
@@ -191,6 +198,8 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
         describe_frames(intervals, options, *as_recorded);
         m.uncorrected = std::move(as_recorded);
     }
+    // A sampled log's rows do not add up to its length: its clock gives it.
+    if (cap.sample_period_ms > 0) m.duration_s = cap.rows.back().clock_s - cap.rows.front().clock_s;
 
     const double unknown = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t c = 0; c < component_count; ++c) {

@@ -40,7 +40,7 @@ load_result read_run(const json& run, const std::string& source) {
         frame.line = i + 1;
         frames.push_back(frame);
     }
-    return capture_from_frames(frames, source, "analyser-json", 0);
+    return capture_from_frames(frames, source, "analyser-json", 0, clock_kind::seconds, "TimeInSeconds (s)");
 }
 
 }  // namespace
@@ -69,11 +69,11 @@ std::vector<load_result> parse_analyser_session(const std::string& text, const s
 }
 
 std::optional<load_result> parse_other_tool_capture(const std::string& first_line, std::istream& in,
-                                                    const std::string& source) {
+                                                    const std::string& source, const read_options& choice) {
     std::string line = first_line;
     strip_bom(line);
     std::size_t line_number = 1;
-    if (line.rfind("os,cpu,gpu", 0) == 0) return parse_overlay_csv(in, source);
+    if (is_overlay_log_start(line)) return parse_overlay_csv(line, in, source);
     if (line.rfind("{", 0) == 0) {
         std::string text = line + "\n";
         text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -89,8 +89,12 @@ std::optional<load_result> parse_other_tool_capture(const std::string& first_lin
         ++line_number;
         strip_line_end(line);
     }
-    if (line == "Application" || line.rfind("Application,", 0) == 0)
-        return parse_present_csv(line, line_number, in, source);
+    const std::vector<std::string> names = split_csv_line(line);
+    // The overlay's log without its preamble: "fps,frametime,...".
+    if (column_of(names, {"fps"}) && column_of(names, {"frametime"}) && !column_of(names, {"Application"}))
+        return parse_overlay_csv(line, in, source);
+    if (column_of(names, {"MsBetweenPresents", "FrameTime"}) || column_of(names, {"Application"}))
+        return parse_present_csv(line, line_number, in, source, choice);
     return std::nullopt;
 }
 

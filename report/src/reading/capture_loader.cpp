@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "capture_health.h"
+#include "csv_text.h"
 #include "other_tool_capture.h"
 #include "torn_rows.h"
 
@@ -95,39 +97,56 @@ std::string load_error::to_string() const {
     return source + ":" + std::to_string(line) + ": " + message;
 }
 
-load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows) {
+// Why a data line is not a row, or "".
+std::string row_problem(const std::string& line, std::array<double, field_count>& values) {
+    const std::vector<std::string> fields = split_fields(line);
+    if (fields.size() != field_count)
+        return "expected " + std::to_string(field_count) + " comma-separated fields, found " +
+               std::to_string(fields.size());
+    for (std::size_t f = 0; f < field_count; ++f)
+        if (!parse_decimal(fields[f], values[f]))
+            return std::string("field \"") + field_names[f] + "\" is not a number: \"" + excerpt(fields[f]) + "\"";
+    return {};
+}
+
+load_result parse_capture(std::istream& in, const std::string& source, std::size_t minimum_rows,
+                          const read_options& choice) {
     std::string line;
     std::size_t line_number = 1;
     if (!std::getline(in, line)) return failure(source, 1, "empty file, expected the header line");
     strip_carriage_return(line);
     // Editors on Windows may put a UTF-8 byte order mark before the header.
     if (line.rfind(utf8_byte_order_mark, 0) == 0) line.erase(0, std::strlen(utf8_byte_order_mark));
+    if (looks_binary(line.substr(0, 4096)))
+        return failure(source, 1, "not a capture: binary data (begins \"" + excerpt(line, 24) + "\")");
     if (line != capture_header) {
         // Other tools' captures are told apart by their first line.
-        if (std::optional<load_result> other = parse_other_tool_capture(line, in, source)) return std::move(*other);
-        return failure(source, 1, "unexpected header \"" + line + "\", expected \"" + capture_header + "\"");
+        if (std::optional<load_result> other = parse_other_tool_capture(line, in, source, choice))
+            return std::move(*other);
+        return failure(source, 1, "unexpected header \"" + excerpt(line) + "\", expected \"" + capture_header + "\"");
     }
 
     std::vector<frame_row> all_rows;
+    std::size_t cut_line = 0;
     while (std::getline(in, line)) {
         ++line_number;
+        const bool terminated = !in.eof();
         strip_carriage_return(line);
         // A blank last line is just the file's final line end.
         if (line.empty() && in.peek() == std::char_traits<char>::eof()) break;
 
-        const std::vector<std::string> fields = split_fields(line);
-        if (fields.size() != field_count)
-            return failure(source, line_number,
-                           "expected " + std::to_string(field_count) + " comma-separated fields, found " +
-                               std::to_string(fields.size()));
         std::array<double, field_count> values{};
-        for (std::size_t f = 0; f < field_count; ++f)
-            if (!parse_decimal(fields[f], values[f]))
-                return failure(source, line_number,
-                               std::string("field \"") + field_names[f] + "\" is not a number: \"" + fields[f] + "\"");
+        const std::string problem = row_problem(line, values);
+        // A last line without a line end that is no row was cut off as it was written.
+        if (!problem.empty() && !terminated) {
+            cut_line = line_number;
+            break;
+        }
+        if (!problem.empty()) return failure(source, line_number, problem);
         all_rows.push_back({values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7],
                             line_number});
     }
+    if (cut_line) line_number = cut_line - 1;
 
     load_result result;
     capture& cap = result.data;
@@ -160,13 +179,18 @@ load_result parse_capture(std::istream& in, const std::string& source, std::size
     leave_out_partial_first_interval(cap);
     if (!cap.torn_lines.empty()) cap.warnings.push_back(torn_warning(cap));
     if (!cap.untimed_lines.empty()) cap.warnings.push_back(untimed_warning(cap));
+    if (cut_line) cap.warnings.push_back(cut_off_warning(source, cut_line));
     return result;
 }
 
-load_result load_capture(const std::string& path) {
+load_result load_capture(const std::string& path, const read_options& choice) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return failure(path, 0, "is a folder, not a capture; give the captures in it (for example " + path +
+                                    "/*.csv)");
     std::ifstream file(path, std::ios::binary);
     if (!file) return failure(path, 0, "cannot open file");
-    return parse_capture(file, path);
+    return parse_capture(file, path, 2, choice);
 }
 
 }  // namespace frame_report

@@ -54,6 +54,8 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
     for (const metric_entry& e : list_metrics(m.uncorrected ? *m.uncorrected : m))
         if (is_frame_figure_key(e.key)) uncorrected[pointer_for(e.key)] = value_json(e, e.value);
     return {{"file", m.source},
+            {"format", m.format},
+            {"timeline", m.timeline},
             {"warnings", warnings},
             {"figure_warnings", figure_warnings(m)},
             {"health", health},

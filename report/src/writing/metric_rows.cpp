@@ -11,11 +11,19 @@ namespace frame_report {
 table health_rows(const metrics& m) {
     table rows;
     for (const metric_entry& e : list_metrics(m))
-        if (is_health_key(e.key)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
+        if (health_key_applies(e.key, m.health)) rows.push_back({e.label, fixed(e.value, e.decimals), e.unit});
     return rows;
 }
 
 std::string polling_period_note(const metrics& m) {
+    if (m.health.present_based && m.health.sample_period_ms > 0)
+        return "the rows are samples taken every " + fixed(m.health.sample_period_ms, 1) +
+               " ms, not every frame; the log says nothing of which frames were displayed";
+    if (m.health.present_based)
+        return m.health.display_column.empty()
+                   ? "the file holds every present its tool saw (no polling); it says nothing of which were displayed"
+                   : "the file holds every present its tool saw (no polling); " + m.health.display_column +
+                         " tells which were displayed";
     const capture_health& h = m.health;
     std::string why;
     switch (h.period_source) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -17,27 +18,37 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
-bool is_empty_or_missing(const std::string& path) {
-    std::ifstream existing(path, std::ios::binary);
-    return !existing || existing.peek() == std::char_traits<char>::eof();
+std::size_t field_count(const std::string& header) {
+    return static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) + 1;
 }
 
 }  // namespace
 
-std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs) {
-    const bool needs_header = is_empty_or_missing(path);
+std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs,
+                               const std::vector<std::string>& labels) {
+    if (runs.empty()) return {};
+    std::string header = "file,label";
+    for (const metric_entry& e : list_metrics(runs.front())) header += ',' + e.key;
+
+    std::string existing;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) std::getline(in, existing);
+    }
+    if (!existing.empty() && existing.back() == '\r') existing.pop_back();
+    if (!existing.empty() && existing != header)
+        return path + ": its header has other columns than this run writes (" + std::to_string(field_count(existing)) +
+               " there, " + std::to_string(field_count(header)) +
+               " here: other --below-fps rates, or another version); give a new file";
+
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out) return path + ": cannot open for appending";
-    if (needs_header && !runs.empty()) {
-        out << "file";
-        for (const metric_entry& e : list_metrics(runs.front())) out << ',' << e.key;
-        out << "\n";
-    }
-    for (const metrics& m : runs) {
-        out << csv_field(m.source);
+    if (existing.empty()) out << header << "\n";
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        out << csv_field(runs[r].source) << ',' << csv_field(r < labels.size() ? labels[r] : std::string());
         // Two more decimals than the table so the file keeps useful precision;
         // an undefined value stays an empty field.
-        for (const metric_entry& e : list_metrics(m)) {
+        for (const metric_entry& e : list_metrics(runs[r])) {
             out << ',';
             if (std::isfinite(e.value)) out << fixed(e.value, e.decimals == 0 ? 0 : e.decimals + 2);
         }

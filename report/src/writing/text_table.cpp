@@ -40,7 +40,9 @@ std::string health_section(const metrics& m) {
 }
 
 std::string text_table(const metrics& m) {
-    return "Capture: " + m.source + "\n" + health_section(m) + "\n" + render(metric_rows(m));
+    // Another tool's file says where its timeline came from.
+    const std::string timeline = m.format == "frame_record" ? "" : "Format: " + m.format + "; timeline: " + m.timeline + "\n";
+    return "Capture: " + m.source + "\n" + timeline + health_section(m) + "\n" + render(metric_rows(m));
 }
 
 std::string compare_table(const metrics& a, const metrics& b) {
