@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -184,6 +185,68 @@ TEST(PeerCaptures, TimelinesDroppedPresentsAndSampledDuration) {
         if (c.duration_s > 0) {
             EXPECT_NEAR(m.duration_s, c.duration_s, 1e-9) << c.path;
         }
+    }
+}
+
+}  // namespace
+}  // namespace frame_report
+
+namespace frame_report {
+namespace {
+
+// Walks gold and actual JSON together, as field-by-field output comparisons
+// do: text and counts exact, other numbers within a relative 1e-9 (the last
+// digits of a double may differ between C libraries). "" when they agree,
+// else the path of the first difference.
+std::string first_difference(const nlohmann::json& gold, const nlohmann::json& actual, const std::string& path) {
+    if (gold.is_number_float() || actual.is_number_float()) {
+        if (!gold.is_number() || !actual.is_number()) return path;
+        const double g = gold.get<double>(), a = actual.get<double>();
+        return std::abs(g - a) <= 1e-9 * std::max(std::abs(g), 1.0) ? "" : path;
+    }
+    if (gold.type() != actual.type()) return path;
+    if (gold.is_object()) {
+        if (gold.size() != actual.size()) return path + " (keys)";
+        for (auto it = gold.begin(); it != gold.end(); ++it) {
+            if (!actual.contains(it.key())) return path + "/" + it.key();
+            const std::string d = first_difference(it.value(), actual.at(it.key()), path + "/" + it.key());
+            if (!d.empty()) return d;
+        }
+        return "";
+    }
+    if (gold.is_array()) {
+        if (gold.size() != actual.size()) return path + " (length)";
+        for (std::size_t i = 0; i < gold.size(); ++i) {
+            const std::string d = first_difference(gold[i], actual[i], path + "/" + std::to_string(i));
+            if (!d.empty()) return d;
+        }
+        return "";
+    }
+    return gold == actual ? "" : path;
+}
+
+// The report's JSON for a few of the files, read under their names within the
+// folder, against gold files in tests/gold; on a difference the output is
+// written beside the gold file as NAME.actual to look at or adopt.
+TEST(PeerCaptures, JsonOutputMatchesGold) {
+    SKIP_WITHOUT_PEER_CAPTURES();
+    const std::pair<const char*, const char*> files[] = {
+        {"ocat/CapFrameX__OCAT-MetroExodus.exe-2019-02-20T101522.csv", "peer_ocat.json"},
+        {"presentmon_v1/CarHol_PresentMonAnalysis__csgo.csv", "peer_presentmon_v1_csgo.json"},
+        {"presentmon_v2/PresentMon__Gold_test_case_1_v2.csv", "peer_presentmon_v2_test_case_1.json"},
+        {"mangohud/DiegoVillalobosFlores_Benchmarks__mangohud.csv", "peer_overlay_sampled.json"},
+    };
+    for (const auto& [file, gold_name] : files) {
+        std::ifstream in(peer_folder() / file, std::ios::binary);
+        const load_result r = parse_capture(in, file);
+        ASSERT_TRUE(r.ok()) << r.error->to_string();
+        const std::string actual = metrics_json(compute_metrics(r.data), r.data.warnings);
+        const std::string gold_path = std::string("gold/") + gold_name;
+        const nlohmann::json gold = nlohmann::json::parse(testing::read_text(gold_path), nullptr, false);
+        const std::string difference = first_difference(gold, nlohmann::json::parse(actual), "$");
+        if (!difference.empty()) testing::write_text(gold_path + ".actual", actual);
+        EXPECT_TRUE(difference.empty()) << gold_path << " differs at " << difference << "; see " << gold_path
+                                        << ".actual";
     }
 }
 

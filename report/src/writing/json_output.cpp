@@ -45,7 +45,9 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
     for (const unseen_stretch& u : m.health.unseen)
         unseen_at.push_back({{"line", u.line}, {"length_ms", u.length_ms}, {"frames", u.frames}});
     health["unseen_at"] = unseen_at;
-    health["polling_period_source"] = poll_period_source_name(m.health.period_source);
+    // Another tool's file is not polled: no period, nor where one came from.
+    health["polling_period_source"] =
+        m.health.present_based ? json(nullptr) : json(poll_period_source_name(m.health.period_source));
     health["polling_period_used_ms"] = m.health.polling_period_ms;
     health["warnings"] = m.health.warnings;
     // The figures with each interval counted as one frame, as before the
