@@ -216,6 +216,7 @@ TEST_F(HtmlPage, CompareHeadlinesSideBySideWithTheChange) {
     parse(html_compare({&a, &va, nullptr, ""}, {&b, &vb, &meta, ""}));
 
     EXPECT_EQ(texts("/html/head/title"), std::vector<std::string>{"a.csv vs b.csv"});
+    EXPECT_EQ(texts("//h1"), std::vector<std::string>{"a.csv vs b.csv"});
     EXPECT_EQ(texts("//table[@class='headline-compare']/thead/tr/th[@class='side']/div[@class='capture-name']/text()"),
               (std::vector<std::string>{"A: a.csv", "B: b.csv "}));
     EXPECT_EQ(texts("//th[@id='headline-b']//span[@class='tag']"), std::vector<std::string>{"B side"});

@@ -311,17 +311,16 @@ std::string html_report(const std::vector<page_capture>& captures) {
     std::string title, body;
     for (std::size_t i = 0; i < captures.size(); ++i)
         title += (i == 0 ? "" : ", ") + file_name_of(captures[i].data->source);
-    // One capture: its headline is the page's. Several: a headline each under the page's title.
-    if (captures.size() > 1) body += html_element("h1", title) + "\n";
-    for (std::size_t i = 0; i < captures.size(); ++i)
-        body += capture_section(captures[i], i + 1, captures.size() > 1 ? "h2" : "h1");
-    return html_document(title, body);
+    // One capture: its headline is the page's heading. Several: a headline each under the page's title.
+    const bool several = captures.size() > 1;
+    for (std::size_t i = 0; i < captures.size(); ++i) body += capture_section(captures[i], i + 1, several ? "h2" : "h1");
+    return html_document(title, body, several);
 }
 
 std::string html_compare(const page_capture& a, const page_capture& b) {
     const std::string name_a = file_name_of(a.data->source), name_b = file_name_of(b.data->source);
     const std::string title = name_a + " vs " + name_b;
-    std::string body = html_element("h1", title) + "\n<section class=\"headline\">\n" + compare_headline(a, b) +
+    std::string body = "<section class=\"headline\">\n" + compare_headline(a, b) +
                        "</section>\n" + warnings_part({{"A: ", &a}, {"B: ", &b}}) + plots_part({a.data, b.data});
 
     const std::vector<metric_entry> list = list_metrics(*a.values);

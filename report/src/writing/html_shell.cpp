@@ -144,11 +144,11 @@ std::string html_list(const std::vector<std::string>& items, const std::string& 
     return html + "</ul>\n";
 }
 
-std::string html_document(const std::string& title, const std::string& body_html) {
+std::string html_document(const std::string& title, const std::string& body_html, bool title_heading) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n" +
            html_element("title", title) + "\n<style>" + page_style + "</style>\n</head>\n<body>\n" +
-           body_html +
+           (title_heading ? html_element("h1", title) + "\n" : std::string()) + body_html +
            "<footer>Written by frame_report; report/README.md defines every figure exactly as computed.</footer>\n"
            "</body>\n</html>\n";
 }

@@ -10,9 +10,11 @@
 
 namespace frame_report {
 
-// A whole page: head, the shared style, then `body_html` and the footer. Needs
-// nothing from elsewhere (no scripts, fonts, style sheets or pictures).
-std::string html_document(const std::string& title, const std::string& body_html);
+// A whole page: head, the shared style, the title as its heading, then
+// `body_html` and the footer. Needs nothing from elsewhere (no scripts, fonts,
+// style sheets or pictures). A page whose body opens with a heading of its own
+// (a capture's headline) passes `title_heading` false.
+std::string html_document(const std::string& title, const std::string& body_html, bool title_heading = true);
 
 // <tag class="css_class">text</tag>, the text escaped.
 std::string html_element(const std::string& tag, const std::string& text, const std::string& css_class = "");
