@@ -88,6 +88,10 @@ const std::map<std::string, std::string>& fixed_definitions() {
                               "rest on estimates; record again."},
         {"health.at_polls_limit", "1 when frames come about as fast as the recorder polls: frames between two polls "
                                   "go unseen, so the FPS figures are a lower bound."},
+        {"health.dropped_presents", "Another tool's file: presents it says were never displayed (Dropped = 1, or no "
+                                    "display time); n/a for the recorder's captures and files that say nothing of "
+                                    "display."},
+        {"health.dropped_presents_pct", "Those presents as a share of the rows read."},
     };
     return definitions;
 }
