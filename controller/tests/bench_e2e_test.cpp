@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,17 +30,21 @@ bool process_running(const std::string& exe_name) {
     return found;
 }
 
-// The one folder matching `pattern` in `parent`, or "".
-std::string only_folder(const std::string& parent, const std::string& pattern) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((parent + "\\" + pattern).c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return "";
+// The folders in `parent`, by name.
+std::vector<std::string> folders_in(const std::string& parent) {
     std::vector<std::string> names;
-    do
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(entry.cFileName);
-    while (FindNextFileA(find, &entry));
-    FindClose(find);
-    return names.size() == 1 ? names[0] : "";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ignored))
+        if (entry.is_directory(ignored)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The one folder in `parent` whose name starts with `prefix`, or "".
+std::string only_folder(const std::string& parent, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& name : folders_in(parent))
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    return found.size() == 1 ? found[0] : "";
 }
 
 nlohmann::json read_json(const std::string& path) { return nlohmann::json::parse(read_file(path), nullptr, false); }
@@ -74,8 +79,8 @@ TEST_F(bench_test, ALaunchedGameGivesDisjointRunsMatchingItsFramesASetAndIsEnded
     EXPECT_NE(r.err.find("run 3 of 3, "), std::string::npos) << r.err;  // progress: run i of N and the time left
 
     // The label names the folder, with what no file name may hold replaced.
-    const std::string set_name = only_folder(folder.file("sets"), "low_ settings_*");
-    ASSERT_FALSE(set_name.empty()) << r.out;
+    const std::string set_name = only_folder(folder.file("sets"), "low_ settings_");
+    ASSERT_FALSE(set_name.empty()) << testing::PrintToString(folders_in(folder.file("sets"))) << r.out;
     const std::string set_folder = folder.file("sets") + "\\" + set_name;
     const nlohmann::json set = read_json(set_folder + "\\set.json");
     ASSERT_FALSE(set.is_discarded());
@@ -149,7 +154,7 @@ TEST_F(bench_test, AGameNamedAndKilledMidPassKeepsTheRunsWrittenAndExits4) {
     // Kill the game once the first run is in set.json, during the second.
     std::string set_file;
     for (int waited = 0; waited < 1800; ++waited, Sleep(100)) {
-        const std::string name = only_folder(folder.file("sets"), "bench_named_*");
+        const std::string name = only_folder(folder.file("sets"), "bench_named_");
         if (name.empty()) continue;
         set_file = folder.file("sets") + "\\" + name + "\\set.json";
         const nlohmann::json set = read_json(set_file);
@@ -188,7 +193,7 @@ TEST_F(bench_test, ALaunchedProgramThatNeverBecomesMeasurableIsNamedAndEnded) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(process_running("bench_unmeasurable.exe"));
-    EXPECT_TRUE(only_folder(folder.file("sets"), "*_*").empty()) << "a set folder without runs";
+    EXPECT_TRUE(folders_in(folder.file("sets")).empty()) << "a set folder without runs";
 }
 
 }  // namespace

@@ -41,11 +41,15 @@ temp_folder::temp_folder() {
     GetTempPathA(MAX_PATH, base);
     path_ = std::string(base) + "frame_times_ctl_test_" + std::to_string(GetCurrentProcessId()) + "_" +
             std::to_string(next_id());
+    // Wine hands out process ids again: an earlier test process of this id may have left the folder behind
+    // (a file still held as it ended).
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
     CreateDirectoryA(path_.c_str(), nullptr);
 }
 
 temp_folder::~temp_folder() {
-    // Folders inside too: a later test process may get the same id from Wine and must start empty.
+    // Folders inside too, such as a bench pass's set folder.
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
