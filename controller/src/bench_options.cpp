@@ -5,7 +5,7 @@
 void add_bench_options(CLI::App& command, bench_options& options) {
     command.add_option("--launch", options.launch,
                        "\"EXE [ARGS]\": start the game (in its executable's folder) and wait until it can be measured");
-    command.add_option("--runs", options.runs, "how many runs")->required()->check(CLI::Range(1, 10000));
+    add_whole_number_option(command, "--runs", options.runs, 1, 10000, "how many runs")->required();
     add_number_option(command, "--seconds", options.seconds, 0.5, 86400, "how long each run captures")
         ->required()
         ->default_str("");  // no default to show

@@ -10,6 +10,7 @@
 #include "capture_stop.h"
 #include "commands.h"
 #include "ctl_error.h"
+#include "progress_line.h"
 #include "target_session.h"
 
 namespace {
@@ -17,15 +18,14 @@ namespace {
 // Waits out --delay with a countdown; false when Ctrl+C or the game's exit came first.
 stop_reason wait_delay(double seconds, HANDLE game) {
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0 + 0.5);
+    progress_line countdown;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-        std::fprintf(stderr, "\rcapture starts in %.1f s ", (end - now) / 1000.0);
+        char text[48];
+        std::snprintf(text, sizeof text, "capture starts in %.1f s", (end - now) / 1000.0);
+        countdown.show(text);
         const stop_reason reason = wait_for_stop(game, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 100)));
-        if (reason == stop_reason::ctrl_c || reason == stop_reason::game_exited) {
-            std::fprintf(stderr, "\n");
-            return reason;
-        }
+        if (reason == stop_reason::ctrl_c || reason == stop_reason::game_exited) return reason;
     }
-    if (seconds > 0) std::fprintf(stderr, "\n");
     return stop_reason::none;
 }
 

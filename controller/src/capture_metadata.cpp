@@ -71,5 +71,6 @@ std::string metadata_json(const capture_metadata& m) {
                                 {"poll_wait", m.recorder_probe.wait}};
     // Only the runs of a bench pass belong to a set.
     if (!m.set_name.empty()) document["set"] = {{"name", m.set_name}, {"run", m.set_run}, {"runs", m.set_runs}};
-    return document.dump(2) + "\n";
+    // Every string is UTF-8 already; should one not be, a replacement character beats losing the file.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

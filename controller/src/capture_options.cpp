@@ -1,5 +1,7 @@
 #include "capture_options.h"
 
+#include <limits>
+
 #include "capture_stop.h"
 #include "option_checks.h"
 
@@ -19,8 +21,8 @@ void add_capture_options(CLI::App& command, capture_options& options) {
                            return parse_hotkey(text, choice) ? std::string()
                                                            : "'" + text + "' is no key from F1 to F12 (e.g. Ctrl+F9)";
                        });
-    command.add_option("--count", options.count, "with --hotkey: end after this many captures (default: no limit)")
-        ->check(CLI::PositiveNumber)
+    add_whole_number_option(command, "--count", options.count, 1, std::numeric_limits<int>::max(),
+                            "with --hotkey: end after this many captures (default: no limit)")
         ->needs(hotkey);
     command.add_option("--label", options.label, "a short name for the run, kept in the .json");
     command.add_option("--comment", options.comment, "free text kept in the .json");

@@ -57,12 +57,15 @@ const char* stop_name(stop_reason reason) {
 }  // namespace
 
 void write_text_file(const std::wstring& path, const std::string& text) {
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        if (file) std::fclose(file);
-        throw ctl_error("cannot write '" + narrow(path) + "'");
-    }
-    std::fclose(file);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    const DWORD code = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!ok && file != INVALID_HANDLE_VALUE) DeleteFileW(path.c_str());  // no half a file for the report to trip on
+    if (!ok) throw ctl_error(with_system_error("cannot write '" + narrow(path) + "'", code));
 }
 
 capture_outcome capture_once(capture_context& context, bool quiet_start) {
@@ -118,7 +121,11 @@ capture_outcome capture_once(capture_context& context, bool quiet_start) {
     m.set_run = context.set.run;
     m.set_runs = context.set.runs;
     const std::wstring json_path = metadata_path(csv_path);
-    write_text_file(json_path, metadata_json(m));
+    try {
+        write_text_file(json_path, metadata_json(m));
+    } catch (const ctl_error& e) {
+        throw ctl_error(std::string(e.what()) + "; the capture '" + narrow(csv_path) + "' is kept without its metadata");
+    }
 
     std::printf("capture stopped (%s): %s\n%zu frames, %.1f s; metadata: %s\n", m.stopped_by.c_str(),
                 narrow(csv_path).c_str(), progress.frames, m.duration_s, narrow(json_path).c_str());

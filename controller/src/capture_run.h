@@ -20,6 +20,7 @@ game_identity identify(DWORD pid);
 // "2026-01-02T03:04:05.678Z"
 std::string iso_utc(const SYSTEMTIME& t);
 
+// Throws ctl_error with the system's reason, leaving no half-written file.
 void write_text_file(const std::wstring& path, const std::string& text);
 
 // The pass a capture belongs to, named in its metadata; run 0: none.

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bench_options.h"
 #include "capture_options.h"
+#include "command_line_errors.h"
 #include "commands.h"
 #include "ctl_error.h"
 #include "option_checks.h"
+#include "text_convert.h"
 
 namespace {
 
@@ -49,7 +53,13 @@ void check_target(const CLI::App& command, const target_options& target) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+    use_utf8_console();
+    // Windows gives the command line in UTF-16; every string inside is UTF-8 from here on.
+    std::vector<std::string> arguments = utf8_arguments();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    const int argc = static_cast<int>(argv.size());
     CLI::App app{"Loads the frame_times DLL into a running 64-bit game and drives it.", "frame_times_ctl"};
     app.require_subcommand(1);
     target_options target;
@@ -101,25 +111,30 @@ int main(int argc, char** argv) {
     add_target_options(*watch_command, target);
     watch_command->callback([&] { run = [&] { return run_watch(target); }; });
 
-    // CLI11 would only say that a command is required.
+    // CLI11 would only say that a command is required, or list the arguments it did not expect.
     if (argc > 1 && argv[1][0] != '-') {
         bool known = false;
         for (const CLI::App* command : app.get_subcommands({})) known = known || command->get_name() == argv[1];
         if (!known) {
-            print_error(std::string("unknown command '") + argv[1] + "' (try --help)");
+            print_error(unknown_command_text(app, argv[1]));
             return exit_usage;
         }
     }
     try {
-        app.parse(argc, argv);
+        app.parse(argc, argv.data());
         check_target(*app.get_subcommands().front(), target);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError&) {
+        const std::vector<CLI::App*> parsed = app.get_subcommands();
+        const std::vector<std::string> typed(arguments.begin() + 1, arguments.end());
+        print_error(leftover_text(app, parsed.empty() ? nullptr : parsed.front(), app.remaining(true), typed));
+        return exit_usage;
     } catch (const CLI::ParseError& e) {
         if (e.get_name() == "RequiredError" && app.get_subcommands().empty())
-            print_error("name a command: sample, flush, record, dump, measure, capture, bench or watch (try --help)");
+            print_error("name a command: " + command_list(app) + " (try --help)");
         else
             print_error(usage_error_text(e));
         return exit_usage;

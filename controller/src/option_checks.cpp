@@ -32,26 +32,40 @@ CLI::Option* add_number_option(CLI::App& command, const std::string& name, doubl
             if (looks_like_option(text)) return missing_value(text);
             double number = 0;
             if (!parse_whole_double(text, number) || !std::isfinite(number) || number < min || number > max)
-                return "expects a number " + range + ", not '" + text + "'";
+                return "must be a number " + range + ", not '" + text + "'";
             return {};
         },
         range);
     return command.add_option(name, value, help)->check(check)->capture_default_str();
 }
 
-CLI::Option* add_pid_option(CLI::App& command, DWORD& pid, const std::string& help) {
-    CLI::Validator check(
-        [](std::string& text) -> std::string {
+namespace {
+
+// Digits only (no sign, fraction or exponent), in [min, max]; `what` goes before "a whole number".
+CLI::Validator whole_number_check(unsigned long long min, unsigned long long max, const std::string& what) {
+    const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
+    return CLI::Validator(
+        [what, range, min, max](std::string& text) -> std::string {
             if (looks_like_option(text)) return missing_value(text);
-            const bool digits = !text.empty() && text.size() <= 10 &&
+            const bool digits = !text.empty() && text.size() <= 19 &&
                                 text.find_first_not_of("0123456789") == std::string::npos;
             const unsigned long long number = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
-            if (number < 1 || number > 0xFFFFFFFFull)
-                return "expects a process id, a whole number from 1 to 4294967295, not '" + text + "'";
+            if (!digits || number < min || number > max)
+                return "must be " + what + "a whole number " + range + ", not '" + text + "'";
             return {};
         },
-        "1 to 4294967295");
-    return command.add_option("--pid", pid, help)->check(check);
+        range);
+}
+
+}  // namespace
+
+CLI::Option* add_whole_number_option(CLI::App& command, const std::string& name, int& value, int min, int max,
+                                     const std::string& help) {
+    return command.add_option(name, value, help)->check(whole_number_check(min, max, ""));
+}
+
+CLI::Option* add_pid_option(CLI::App& command, DWORD& pid, const std::string& help) {
+    return command.add_option("--pid", pid, help)->check(whole_number_check(1, 0xFFFFFFFFull, "a process id, "));
 }
 
 std::string usage_error_text(const CLI::ParseError& error) {
@@ -60,5 +74,8 @@ std::string usage_error_text(const CLI::ParseError& error) {
     if (error.get_name() == "ArgumentMismatch" && text.size() > 8 && text.compare(text.size() - 8, 8, " missing") == 0)
         text = text.substr(0, text.find(':')) + ": needs a value";
     for (size_t at; (at = text.find('\n')) != std::string::npos;) text[at] = ' ';
+    // CLI11 puts "--count: " before a check's own text: "--count must be ...".
+    const size_t colon = text.find(": must be ");
+    if (colon != std::string::npos && text.compare(0, 2, "--") == 0 && text.find(' ') > colon) text.erase(colon, 1);
     return text;
 }

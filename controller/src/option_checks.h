@@ -11,6 +11,10 @@
 CLI::Option* add_number_option(CLI::App& command, const std::string& name, double& value, double min, double max,
                                const std::string& help);
 
+// A whole number option in [min, max], digits only.
+CLI::Option* add_whole_number_option(CLI::App& command, const std::string& name, int& value, int min, int max,
+                                     const std::string& help);
+
 // A process id: a whole number from 1 to 4294967295.
 CLI::Option* add_pid_option(CLI::App& command, DWORD& pid, const std::string& help);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "ctl_error.h"
+#include "spelling.h"
 #include "text_convert.h"
 
 namespace {
@@ -46,15 +47,22 @@ std::vector<process_entry> running_processes() {
 
 DWORD find_process_by_name(const std::string& name) {
     const std::string wanted = without_exe(name);
-    std::vector<process_entry> exact, similar;
-    for (const process_entry& e : running_processes()) {
+    const std::vector<process_entry> running = running_processes();
+    std::vector<process_entry> exact;
+    std::vector<std::string> names;
+    for (const process_entry& e : running) {
         const std::string candidate = without_exe(e.exe_name);
         if (candidate == wanted) exact.push_back(e);
-        else if (!wanted.empty() && candidate.find(wanted) != std::string::npos) similar.push_back(e);
+        names.push_back(candidate);
     }
     if (exact.size() == 1) return exact.front().pid;
     if (exact.size() > 1)
         throw ctl_error("several processes are named '" + name + "': " + list(exact) + "; choose one with --pid");
+    // Closest spelling first; every process of a suggested name.
+    std::vector<process_entry> similar;
+    for (const std::string& close : closest_spellings(wanted, names))
+        for (const process_entry& e : running)
+            if (without_exe(e.exe_name) == close) similar.push_back(e);
     if (similar.empty()) throw ctl_error("no process is named '" + name + "' (and none has a similar name)");
     throw ctl_error("no process is named '" + name + "'; similar names: " + list(similar));
 }

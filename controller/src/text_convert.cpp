@@ -1,6 +1,7 @@
 #include "text_convert.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cctype>
 #include <cstdio>
@@ -8,22 +9,37 @@
 
 #include "ctl_error.h"
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
     return out;
 }
 
 std::string narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                          nullptr, nullptr);
     std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
                         nullptr);
     return out;
+}
+
+std::vector<std::string> utf8_arguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return {"frame_times_ctl"};
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(narrow(arguments[i]));
+    LocalFree(arguments);
+    return out;
+}
+
+void use_utf8_console() {
+    // Only a console decodes what it shows; files and pipes get the bytes as they are.
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 std::wstring lowercase(std::wstring text) {
@@ -65,10 +81,11 @@ std::string fill_placeholders(std::string message, const std::string& subject) {
 }  // namespace
 
 std::string with_system_error(const std::string& text, unsigned long code, const std::string& subject) {
-    char* message = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
-    std::string detail = message ? message : "";
+    // Wide, so that a message in the system's language reaches the UTF-8 text intact.
+    wchar_t* message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string detail = message ? narrow(message) : "";
     if (message) LocalFree(message);
     for (char& c : detail)
         if (c == '\r' || c == '\n') c = ' ';

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,83 @@ TEST_F(capture_test, AGameKilledMidCaptureKeepsTheFileAndSaysSo) {
         nlohmann::json::parse(read_file(folder.file(names[0].substr(0, names[0].size() - 4) + ".json")));
     EXPECT_EQ(m["capture"]["ended_early"], true);
     EXPECT_EQ(m["capture"]["frames"], rows.size());
+}
+
+std::wstring utf16(const std::string& utf8) {
+    std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), static_cast<int>(out.size()));
+    out.pop_back();
+    return out;
+}
+
+std::string read_wide_path(const std::string& utf8_path) {
+    std::string text;
+    if (FILE* file = _wfopen(utf16(utf8_path).c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The command line reaches the controller as UTF-16: labels, comments and
+// folders in any language are kept, the .json in UTF-8. The --delay countdown
+// is one plain line in a log, not a line redrawn in place.
+TEST_F(capture_test, LabelsCommentsAndFoldersInAnyLanguageAreKeptInUtf8) {
+    start_game("--pattern ramp --fps 60 --seconds 30");
+    const std::string label = "\u00fc \u65e5\u672c\u8a9e", comment = "\u0434\u0430\u043d\u043d\u044b\u0435, \"quoted\" \u2713";
+    const std::string out = folder.file("\u00dcber \u03a9");
+    ASSERT_TRUE(CreateDirectoryW(utf16(out).c_str(), nullptr));
+    const std::string comment_typed = "\u0434\u0430\u043d\u043d\u044b\u0435, \\\"quoted\\\" \u2713";
+    const ctl_result r = run_controller("capture " + target() + " --seconds 1 --delay 1 --output \"" + out +
+                                            "\\run.csv\" --label \"" + label + "\" --comment \"" + comment_typed + "\"",
+                                        folder);
+    ASSERT_EQ(r.exit_code, 0u) << r.err;
+    const nlohmann::json m = nlohmann::json::parse(read_wide_path(out + "\\run.json"), nullptr, false);
+    ASSERT_FALSE(m.is_discarded()) << r.out;
+    EXPECT_EQ(m["capture"]["label"], label);
+    EXPECT_EQ(m["capture"]["comment"], comment);
+    EXPECT_EQ(m["capture"]["file"], "run.csv");
+    EXPECT_EQ(m["capture"]["delay_s"], 1.0);
+    EXPECT_GT(m["capture"]["frames"].get<int>(), 10);
+    EXPECT_NE(r.out.find("capture started: " + out + "\\run.csv"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("no summary"), std::string::npos) << r.out;
+    std::vector<std::string> countdown;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "a line redrawn in a log: " << line;
+        if (line.rfind("capture starts in", 0) == 0) countdown.push_back(line);
+    }
+    ASSERT_EQ(countdown.size(), 1u) << r.err;
+    EXPECT_EQ(countdown[0].substr(countdown[0].size() - 2), " s") << r.err;
+    for (const char* name : {"\\run.csv", "\\run.json"}) DeleteFileW(utf16(out + name).c_str());
+    RemoveDirectoryW(utf16(out).c_str());
+}
+
+// The .json cannot be written (a folder took its name during the capture):
+// the error says why, the exit status is 1, and the capture stays.
+TEST_F(capture_test, MetadataThatCannotBeWrittenSaysWhyAndTheCaptureStays) {
+    start_game("--pattern ramp --fps 100 --seconds 30");
+    const std::string csv = folder.file("kept.csv"), json = folder.file("kept.json");
+    child_process ctl(windows_path(CTL_EXE), "capture " + target() + " --seconds 4 --output \"" + csv + "\"", folder);
+    ASSERT_TRUE(ctl.started());
+    for (int waited = 0; waited < 600 && GetFileAttributesA(csv.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited)
+        Sleep(50);
+    ASSERT_TRUE(CreateDirectoryA(json.c_str(), nullptr));
+    ASSERT_TRUE(ctl.wait(120000));
+    EXPECT_EQ(ctl.exit_code(), 1u) << ctl.err();
+    const std::string err = ctl.err();
+    std::string last;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) last = line;
+    EXPECT_EQ(last.rfind("frame_times_ctl: cannot write '" + json + "' (Windows error ", 0), 0u) << err;
+    EXPECT_NE(last.find("); the capture '" + csv + "' is kept without its metadata"), std::string::npos) << err;
+    std::vector<csv_row> rows;
+    std::string head;
+    EXPECT_TRUE(parse_dump(read_file(csv), head, rows));
+    EXPECT_GT(rows.size(), 100u);
+    RemoveDirectoryA(json.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <memory>
@@ -140,6 +141,16 @@ TEST_F(ctl_test, FindsTheTargetByNameAndListsTheCandidatesWhenSeveralMatch) {
     const ctl_result r = run_controller("measure --name " + stem + " --dll \"" + dll + "\" --seconds 0.5", folder);
     ASSERT_EQ(r.exit_code, 0u) << r.err;
     EXPECT_EQ(printed_averages(r.out), constant_averages) << r.out;
+
+    // Slips of the keys find the game by its spelling; a part of its name is no spelling of it.
+    for (const std::string& slip : {"ctl_lokoup_game_" + name.substr(16), "CTL_LOOKUP_GAM_" + name.substr(16)}) {
+        SCOPED_TRACE(slip);
+        const ctl_result missed = run_controller("sample --name " + slip + " --dll \"" + dll + "\"", folder);
+        expect_one_error_line(missed, 1, "no process is named '" + slip + "'; similar names: ");
+        EXPECT_NE(missed.err.find(name + " (pid " + std::to_string(game->pid()) + ")"), std::string::npos) << missed.err;
+    }
+    const ctl_result part = run_controller("sample --name lookup --dll \"" + dll + "\"", folder);
+    expect_one_error_line(part, 1, "no process is named 'lookup' (and none has a similar name)");
 }
 
 TEST_F(ctl_test, BadInputGetsAClearMessageAndTouchesNothing) {
@@ -179,42 +190,112 @@ TEST_F(ctl_test, ACommandLineItCannotUseIsOneLineAndExitStatus2) {
         std::string arguments, message;
     };
     const bad_case cases[] = {
-        {"capture " + pid + " --seconds nan", "--seconds: expects a number from 0 to 2678400, not 'nan'"},
-        {"measure " + pid + " --seconds inf", "--seconds: expects a number from 0.1 to 86400, not 'inf'"},
-        {"measure " + pid + " --rate nan", "--rate"},
-        {"measure " + pid + " --rate 0", "--rate: expects a number from 0.1 to 1000, not '0'"},
-        {"measure " + pid + " --rate 1e400", "--rate"},
-        {"sample " + pid + " --timeout nan", "--timeout"},
-        {"sample " + pid + " --timeout -1", "--timeout"},
-        {"sample " + pid + " --lock-timeout -0.5", "--lock-timeout: expects a number from 0 to 86400"},
-        {"sample " + pid + " --lock-timeout 1e9", "--lock-timeout"},
-        {"capture " + pid + " --seconds soon", "--seconds"},
-        {"capture " + pid + " --seconds 0x10", "--seconds"},
-        {"sample --pid 0", "--pid: expects a process id, a whole number from 1 to 4294967295, not '0'"},
-        {"sample --pid -4", "--pid"},
-        {"sample --pid 4294967296", "--pid"},
+        {"capture " + pid + " --seconds nan", "--seconds must be a number from 0 to 2678400, not 'nan'"},
+        {"measure " + pid + " --seconds inf", "--seconds must be a number from 0.1 to 86400, not 'inf'"},
+        {"measure " + pid + " --rate nan", "--rate must be a number from 0.1 to 1000, not 'nan'"},
+        {"measure " + pid + " --rate 1e400", "--rate must be a number from 0.1 to 1000, not '1e400'"},
+        {"sample " + pid + " --timeout nan", "--timeout must be a number from 0.1 to 3600, not 'nan'"},
+        {"capture " + pid + " --seconds soon", "--seconds must be a number from 0 to 2678400, not 'soon'"},
+        {"capture " + pid + " --seconds 0x10", "--seconds must be a number from 0 to 2678400, not '0x10'"},
+        {"capture " + pid + " --hotkey F9 --count 2.5", "--count must be a whole number from 1 to 2147483647, not '2.5'"},
+        {"capture " + pid + " --hotkey F9 --count abc", "--count must be a whole number from 1 to 2147483647, not 'abc'"},
+        {"capture " + pid + " --count 2", "--count requires --hotkey"},
+        {"sample --pid -4", "--pid must be a process id, a whole number from 1 to 4294967295, not '-4'"},
         {"measure --pid --seconds 1", "--pid: needs a value (found the option '--seconds')"},
         {"measure " + pid + " --seconds", "--seconds: needs a value"},
         {"sample --name", "--name: needs a value"},
-        {"sample " + pid + " --name other.exe", "give one of them, not both"},
-        {"flush --dll x.dll", "--pid or --name"},
-        {"sample " + pid + " --frobnicate", "--frobnicate"},
-        {"sample " + pid + " extra", "extra"},
-        {"bench " + pid + " --seconds 5", "--runs"},
-        {"bench " + pid + " --runs 0 --seconds 5", "--runs"},
-        {"bench " + pid + " --runs 3 --seconds 0", "--seconds: expects a number from 0.5 to 86400, not '0'"},
+        {"sample " + pid + " --name other.exe", "--pid and --name: give one of them, not both"},
+        {"flush --dll x.dll", "--pid or --name: name the game with one of them"},
+        {"capture " + pid + " --secnds 3", "unknown option --secnds; did you mean --seconds?"},
+        {"capture " + pid + " --output . --dellay=2", "unknown option --dellay; did you mean --delay?"},
+        {"measure " + pid + " --hotkey F9", "unknown option --hotkey for measure (capture has it)"},
+        {"sample " + pid + " --frobnicate", "unknown option --frobnicate (try 'sample --help')"},
+        {"sample " + pid + " extra", "unexpected argument 'extra' (try 'sample --help')"},
+        {"captrue " + pid, "unknown command 'captrue'; did you mean capture?"},
+        {"bench " + pid + " --seconds 5", "--runs is required"},
         {"bench " + pid + " --runs 3 --seconds 5 --quit", "--quit: ends only a game that --launch started"},
-        {"bench " + pid + " --launch game.exe --runs 3 --seconds 5", "give one of them, not more"},
-        {"bench --runs 3 --seconds 5", "--pid, --name or --launch"},
+        {"bench " + pid + " --launch game.exe --runs 3 --seconds 5", "--pid, --name and --launch: give one of them, not more"},
+        {"bench --runs 3 --seconds 5", "--pid, --name or --launch: name or launch the game with one of them"},
         {"bench --launch \"  \" --runs 3 --seconds 5", "--launch: needs the game's executable"},
-        {"inject " + pid, "unknown command 'inject'"},
-        {"", "name a command"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ctl_result r = run_controller(c.arguments, folder);
-        expect_one_error_line(r, 2, c.message);
+        EXPECT_EQ(r.exit_code, 2u);
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"frame_times_ctl: " + c.message});
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// Each number at its bounds: inside them the command line is taken (the
+// process then is not found, exit 1); just outside, the range in the option's terms.
+TEST_F(ctl_test, NumericOptionsTakeTheirBoundsAndNameTheirRangeJustOutside) {
+    struct bound_case {
+        std::string command, option, range, low, high, below, above;
+    };
+    const std::string number = "must be a number from ", whole = "must be a whole number from ";
+    const bound_case cases[] = {
+        {"sample", "--timeout", number + "0.1 to 3600", "0.1", "3600", "0.09", "3600.5"},
+        {"sample", "--lock-timeout", number + "0 to 86400", "0", "86400", "-0.5", "86401"},
+        {"measure", "--rate", number + "0.1 to 1000", "0.1", "1000", "0", "1000.1"},
+        {"measure", "--seconds", number + "0.1 to 86400", "0.1", "86400", "0.05", "1e9"},
+        {"capture", "--seconds", number + "0 to 2678400", "0", "2678400", "-1", "2678401"},
+        {"capture", "--delay", number + "0 to 86400", "0", "86400", "-0.1", "86400.01"},
+        {"capture --hotkey F9", "--count", whole + "1 to 2147483647", "1", "2147483647", "0", "2147483648"},
+        {"bench --seconds 1", "--runs", whole + "1 to 10000", "1", "10000", "0", "10001"},
+        {"bench --runs 1", "--seconds", number + "0.5 to 86400", "0.5", "86400", "0.4", "86401"},
+        {"bench --runs 1 --seconds 1", "--warmup", number + "0 to 86400", "0", "86400", "-1", "86401"},
+        {"bench --runs 1 --seconds 1", "--between", number + "0 to 86400", "0", "86400", "-1", "86401"},
+        {"bench --runs 1 --seconds 1", "--ready-timeout", number + "1 to 86400", "1", "86400", "0.5", "86401"},
+    };
+    const std::string absent = "--pid 4000000 --dll \"" + dll + "\"";
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.option);
+        for (const std::string& value : {c.low, c.high}) {
+            const ctl_result r = run_controller(c.command + " " + absent + " " + c.option + " " + value, folder);
+            expect_one_error_line(r, 1, "no such process");
+        }
+        for (const std::string& value : {c.below, c.above}) {
+            const ctl_result r = run_controller(c.command + " " + absent + " " + c.option + " " + value, folder);
+            EXPECT_EQ(r.exit_code, 2u);
+            EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"frame_times_ctl: " + c.option + " " + c.range +
+                                                                 ", not '" + value + "'"});
+        }
+    }
+    const std::string pid_range = "--pid must be a process id, a whole number from 1 to 4294967295, not '";
+    for (const std::string value : {"0", "4294967296"}) {
+        const ctl_result r = run_controller("sample --pid " + value, folder);
+        EXPECT_EQ(r.exit_code, 2u);
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"frame_times_ctl: " + pid_range + value + "'"});
+    }
+    for (const std::string value : {"1", "4294967295"}) {
+        // Either no such process or one the controller may not open: not the command line.
+        const ctl_result r = run_controller("sample --pid " + value + " --dll \"" + dll + "\"", folder);
+        EXPECT_EQ(r.exit_code, 1u) << r.err;
+    }
+}
+
+// Every command is named, by the one list --help shows: with no command, or an unknown one.
+TEST_F(ctl_test, NoCommandOrAnUnknownOneListsEveryCommand) {
+    const ctl_result help = run_controller("--help", folder);
+    std::vector<std::string> commands;
+    bool in_list = false;
+    for (const std::string& line : lines_of(help.out)) {
+        if (line == "Subcommands:" || line == "SUBCOMMANDS:") in_list = true;
+        else if (in_list && line.size() > 2 && line[0] == ' ') commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GE(commands.size(), 7u) << help.out;
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "watch"), commands.end()) << help.out;
+    for (const std::string arguments : {"", "inject --pid 1234"}) {
+        SCOPED_TRACE(arguments);
+        const ctl_result r = run_controller(arguments, folder);
+        expect_one_error_line(r, 2, arguments.empty() ? "name a command: " : "unknown command 'inject'; the commands are ");
+        std::vector<std::string> words(1);
+        for (char c : r.err.substr(std::strlen("frame_times_ctl:")))
+            if (std::isalpha(static_cast<unsigned char>(c))) words.back() += c;
+            else if (!words.back().empty()) words.emplace_back();
+        for (const std::string& command : commands)
+            EXPECT_NE(std::find(words.begin(), words.end(), command), words.end()) << command << " in " << r.err;
     }
 }
 
@@ -392,7 +473,7 @@ TEST_F(ctl_test, ADllFolderTooLongForTheDllsPathsIsRefusedBeforeLoading) {
 }
 
 // A folder name the DLL cannot spell in the ANSI code page, reached through a
-// relative --dll in it (the command line itself is ANSI).
+// relative --dll in it.
 TEST_F(ctl_test, ADllFolderOutsideTheAnsiCodePageIsRefusedBeforeLoading) {
     if (GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8: every folder name fits";
     start_game("--pattern constant --fps 100 --seconds 60");

@@ -71,14 +71,25 @@ child_process::child_process(const std::string& exe, const std::string& argument
     HANDLE out = inheritable_file(out_path_, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(err_path_, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    std::string command = "\"" + exe + "\" " + arguments;
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, TRUE, creation_flags, nullptr, nullptr, &startup, &info_)) {
+    // Arguments in UTF-8 reach the child as the UTF-16 a Windows command line is, whatever the ANSI code page;
+    // anything that is no UTF-8 is taken as ANSI.
+    const std::string command = "\"" + exe + "\" " + arguments;
+    const UINT page = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, command.c_str(), -1, nullptr, 0) ? CP_UTF8 : CP_ACP;
+    auto wide = [page](const std::string& text) {
+        std::wstring out(static_cast<size_t>(MultiByteToWideChar(page, 0, text.c_str(), -1, nullptr, 0)), L'\0');
+        MultiByteToWideChar(page, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
+        out.pop_back();  // the NUL
+        return out;
+    };
+    std::wstring wide_command = wide(command);
+    if (!CreateProcessW(wide(exe).c_str(), wide_command.data(), nullptr, nullptr, TRUE, creation_flags, nullptr,
+                        nullptr, &startup, &info_)) {
         start_error_ = GetLastError();
         info_ = {};
     } else {
