@@ -64,6 +64,18 @@ void refuse_paths_the_dll_cannot_form(const dll_image& image) {
 
 }  // namespace
 
+bool identify_file(const std::wstring& path, file_identity& out) {
+    // No access asked for, only the file's information: works on files open in other processes.
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (ok) out = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return ok;
+}
+
 const char* export_name(dll_export which) {
     switch (which) {
         case dll_export::sample: return "pellvar_frame_times_sample";
@@ -85,6 +97,12 @@ dll_image open_dll_image(const std::string& requested) {
     if (!is_file(image.path)) throw ctl_error("the DLL '" + shown + "' does not exist");
 
     refuse_paths_the_dll_cannot_form(image);
+    wchar_t long_path[MAX_PATH * 4];
+    const DWORD long_length = GetLongPathNameW(image.path.c_str(), long_path, MAX_PATH * 4);
+    const std::wstring named = long_length && long_length < MAX_PATH * 4 ? long_path : image.path;
+    image.file_name = named.substr(named.find_last_of(L"\\/") + 1);
+    if (!identify_file(image.path, image.identity))
+        throw ctl_error(with_system_error("cannot open '" + shown + "'", GetLastError(), "'" + shown + "'"));
 
     // Mapped only to read the export table: no DllMain, no imports resolved.
     HMODULE local = LoadLibraryExW(image.path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);

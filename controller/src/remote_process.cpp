@@ -116,13 +116,24 @@ std::uintptr_t remote_process::main_image_base() const {
 
 bool remote_process::has_exited() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
 
-std::optional<std::uintptr_t> remote_process::module_base(const std::wstring& path) const {
-    const std::wstring wanted = lowercase(path);
+std::optional<std::uintptr_t> remote_process::loaded_base(const dll_image& dll) const {
+    const std::wstring name = lowercase(dll.file_name);
     std::optional<std::uintptr_t> base;
+    std::wstring other;
     for_each_module(pid_, [&](const module_entry& m) {
-        if (lowercase(m.path) == wanted) base = m.base;
-        return base.has_value();
+        // Every module, whatever its name: a short name or a link may name the same file otherwise.
+        // A module whose file is gone can only be matched by its path.
+        file_identity identity;
+        const bool same = identify_file(m.path, identity) ? identity == dll.identity
+                                                         : lowercase(m.path) == lowercase(dll.path);
+        if (same) base = m.base;
+        else if (lowercase(file_name_of(m.path)) == name) other = m.path;
+        return same;
     });
+    if (!base && !other.empty())
+        throw ctl_error("process " + std::to_string(pid_) + " holds another " + narrow(dll.file_name) +
+                        ", loaded from '" + narrow(other) + "', not the file '" + narrow(dll.path) +
+                        "'; refused, nothing was loaded");
     return base;
 }
 
@@ -149,7 +160,7 @@ std::uintptr_t remote_process::remote_load_library_address() const {
 }
 
 std::uintptr_t remote_process::ensure_loaded(const dll_image& dll, double timeout_s) {
-    if (auto base = module_base(dll.path)) return *base;
+    if (auto base = loaded_base(dll)) return *base;
     const std::wstring& path = dll.path;
     remote_buffer remote_path(handle_, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
     try {
@@ -159,7 +170,7 @@ std::uintptr_t remote_process::ensure_loaded(const dll_image& dll, double timeou
         remote_path.leave();
         throw call_timed_out(std::string(e.what()) + " (the DLL's path stays in the game's memory for it)");
     }
-    if (auto base = module_base(dll.path)) return *base;
+    if (auto base = loaded_base(dll)) return *base;
     throw ctl_error("process " + std::to_string(pid_) + " could not load '" + narrow(path) + "'");
 }
 

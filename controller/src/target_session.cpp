@@ -13,7 +13,7 @@ target_session::target_session(const target_options& options, bool check_if_load
     : options_(options),
       dll_(open_dll_image(options.dll)),
       process_(options.pid ? options.pid : find_process_by_name(options.name)) {
-    if (!check_if_loaded && process_.module_base(dll_.path)) return;
+    if (!check_if_loaded && process_.loaded_base(dll_)) return;
     const std::string reason = reason_location_fails(process_);
     if (!reason.empty())
         throw ctl_error("the DLL cannot measure process " + std::to_string(process_.pid()) + ": " + reason +

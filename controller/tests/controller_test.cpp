@@ -61,6 +61,19 @@ std::uintptr_t module_base(DWORD pid, const std::string& file_name) {
 
 bool has_module(DWORD pid, const std::string& file_name) { return module_base(pid, file_name) != 0; }
 
+// Modules of that file name in `pid`, wherever they were loaded from.
+int module_count(DWORD pid, const std::string& file_name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    MODULEENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry))
+        count += _stricmp(entry.szModule, file_name.c_str()) == 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
 // A failed run: the exit status, and one line on stderr with the prefix and `message`.
 void expect_one_error_line(const ctl_result& r, DWORD exit_code, const std::string& message) {
     EXPECT_EQ(r.exit_code, exit_code);
@@ -492,6 +505,69 @@ TEST_F(ctl_test, ADllFolderOutsideTheAnsiCodePageIsRefusedBeforeLoading) {
     EXPECT_FALSE(has_module(game->pid(), "pellvar_frame_times.dll"));
     DeleteFileW(wide_dll.c_str());
     RemoveDirectoryW(wide.c_str());
+}
+
+// A game holds the DLL; the controller is given the same file by other paths.
+// It reuses the module the game holds, by file identity: the game never gets a
+// second copy. Another file of the same name is refused.
+TEST_F(ctl_test, TheDllTheGameHoldsIsReusedWhateverPathNamesIt) {
+    const std::string name = "pellvar_frame_times.dll";
+    // In the build's folder that the build also reaches through a symbolic link.
+    const std::string held = windows_path(LINKED_DLL_FOLDER) + "\\" + name;
+    ASSERT_TRUE(CopyFileA(windows_path(FRAME_TIMES_DLL).c_str(), held.c_str(), FALSE)) << held;
+    start_game("--pattern constant --fps 100 --seconds 120 --dll \"" + held + "\"");
+    ASSERT_TRUE(eventually([&] { return has_module(game->pid(), name); }));
+
+    struct path_case {
+        std::string how, path;
+    };
+    std::vector<path_case> cases;
+    std::string upper = held;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    cases.push_back({"another case", upper});
+    cases.push_back({"'..' segments", windows_path(LINKED_DLL_FOLDER) + "\\..\\linked_dll_folder\\.\\" + name});
+    std::string slashes = held;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    cases.push_back({"forward slashes", slashes});
+    char short_path[MAX_PATH] = "";
+    if (GetShortPathNameA(held.c_str(), short_path, MAX_PATH) && _stricmp(short_path, held.c_str()) != 0)
+        cases.push_back({"short name", short_path});
+    else
+        std::printf("[ note ] this file system gives no short name for '%s'\n", held.c_str());
+    const std::string linked = windows_path(DLL_FOLDER_LINK) + "\\" + name;
+    if (GetFileAttributesA(linked.c_str()) != INVALID_FILE_ATTRIBUTES)
+        cases.push_back({"linked folder", linked});
+    else
+        std::printf("[ note ] the build could not link a folder here: no path through a link\n");
+
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.how + ": " + c.path);
+        const ctl_result r =
+            run_controller("sample --pid " + std::to_string(game->pid()) + " --dll \"" + c.path + "\"", folder);
+        EXPECT_EQ(r.exit_code, 0u) << r.err;
+        EXPECT_EQ(module_count(game->pid(), name), 1);
+    }
+    // The samples all went to the one module: its flush counts every one.
+    const ctl_result flushed =
+        run_controller("flush --pid " + std::to_string(game->pid()) + " --dll \"" + held + "\"", folder);
+    EXPECT_EQ(flushed.exit_code, 0u) << flushed.err;
+    EXPECT_NE(flushed.out.find(": ok " + std::to_string(cases.size()) + " 4.000"), std::string::npos) << flushed.out;
+
+    // A copy is another file of the same name.
+    ASSERT_TRUE(CreateDirectoryA(folder.file("copy").c_str(), nullptr));
+    const std::string copy = folder.copy_in(FRAME_TIMES_DLL, "copy\\" + name);
+    for (const char* command : {"sample", "flush"}) {
+        SCOPED_TRACE(command);
+        const ctl_result r = run_controller(
+            std::string(command) + " --pid " + std::to_string(game->pid()) + " --dll \"" + copy + "\"", folder);
+        expect_one_error_line(r, 1, "process " + std::to_string(game->pid()) + " holds another " + name +
+                                        ", loaded from '" + held + "', not the file '" + copy +
+                                        "'; refused, nothing was loaded");
+        EXPECT_EQ(module_count(game->pid(), name), 1);
+    }
+    EXPECT_TRUE(game_running());
+    DeleteFileA(copy.c_str());
+    RemoveDirectoryA(folder.file("copy").c_str());
 }
 
 }  // namespace
