@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 
 #include "ctl_error.h"
@@ -37,9 +38,25 @@ std::vector<std::string> utf8_arguments() {
     return out;
 }
 
+namespace {
+
+UINT console_page_before = 0;
+
+void restore_console_page() {
+    // What is still buffered is written in UTF-8 first.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    SetConsoleOutputCP(console_page_before);
+}
+
+}  // namespace
+
 void use_utf8_console() {
-    // Only a console decodes what it shows; files and pipes get the bytes as they are.
-    SetConsoleOutputCP(CP_UTF8);
+    // Only a console decodes what it shows; files and pipes get the bytes as they are. The console's page
+    // outlives this program, so it is set back at the exit.
+    console_page_before = GetConsoleOutputCP();  // 0 without a console
+    if (console_page_before != 0 && console_page_before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restore_console_page);
 }
 
 std::wstring lowercase(std::wstring text) {

@@ -11,7 +11,7 @@ std::string narrow(const std::wstring& text);  // UTF-8
 // This process's arguments as UTF-8, the program's name first.
 std::vector<std::string> utf8_arguments();
 
-// Lets a console show the UTF-8 text this program writes.
+// Lets a console show the UTF-8 text this program writes, until it exits.
 void use_utf8_console();
 std::wstring lowercase(std::wstring text);
 
