@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -82,7 +84,10 @@ bench_run read_bench_run(const std::string& folder, const std::string& file, con
     r.file = file;
     r.metadata = metadata;
     r.stopped_by = stopped_by;
-    const frame_report::load_result loaded = frame_report::load_capture(folder + file);
+    // The path is UTF-8 (a label in any language names the folder); a narrow ifstream would read it as ANSI.
+    std::ifstream in(std::filesystem::u8path(folder + file), std::ios::binary);
+    const frame_report::load_result loaded =
+        in ? frame_report::parse_capture(in, folder + file) : frame_report::load_capture(folder + file);
     if (!loaded.ok()) {
         r.warnings.push_back(loaded.error->to_string());
         return r;
