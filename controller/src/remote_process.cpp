@@ -121,13 +121,15 @@ std::optional<std::uintptr_t> remote_process::loaded_base(const dll_image& dll) 
     std::optional<std::uintptr_t> base;
     std::wstring other;
     for_each_module(pid_, [&](const module_entry& m) {
-        // Every module, whatever its name: a short name or a link may name the same file otherwise.
+        // Only modules of the DLL's name, or of a short 8.3 name, can be its file: the others are not opened.
+        const std::wstring module_name = lowercase(file_name_of(m.path));
+        if (module_name != name && module_name.find(L'~') == std::wstring::npos) return false;
         // A module whose file is gone can only be matched by its path.
         file_identity identity;
         const bool same = identify_file(m.path, identity) ? identity == dll.identity
                                                          : lowercase(m.path) == lowercase(dll.path);
         if (same) base = m.base;
-        else if (lowercase(file_name_of(m.path)) == name) other = m.path;
+        else if (module_name == name) other = m.path;
         return same;
     });
     if (!base && !other.empty())

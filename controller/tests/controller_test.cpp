@@ -266,7 +266,7 @@ TEST_F(ctl_test, NumericOptionsTakeTheirBoundsAndNameTheirRangeJustOutside) {
         SCOPED_TRACE(c.command + " " + c.option);
         for (const std::string& value : {c.low, c.high}) {
             const ctl_result r = run_controller(c.command + " " + absent + " " + c.option + " " + value, folder);
-            expect_one_error_line(r, 1, "no such process");
+            expect_one_error_line(r, 1, "process 4000000");
         }
         for (const std::string& value : {c.below, c.above}) {
             const ctl_result r = run_controller(c.command + " " + absent + " " + c.option + " " + value, folder);
