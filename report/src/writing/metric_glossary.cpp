@@ -86,9 +86,6 @@ const std::map<std::string, std::string>& fixed_definitions() {
         {"health.unseen_pct", "The time the recorder did not see, as a share of all frame time."},
         {"health.unreliable", "1 when the unseen time or the missed frames pass the report's thresholds: the figures "
                               "rest on estimates; record again."},
-        {"health.dropped_presents", "Presents that another tool's capture says were never displayed; n/a for the "
-                                    "recorder's captures and files without a column that tells."},
-        {"health.dropped_presents_pct", "The presents never displayed, as a share of the rows read."},
         {"health.at_polls_limit", "1 when frames come about as fast as the recorder polls: frames between two polls "
                                   "go unseen, so the FPS figures are a lower bound."},
         {"health.dropped_presents", "Another tool's file: presents it says were never displayed (Dropped = 1, or no "
