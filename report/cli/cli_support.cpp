@@ -72,13 +72,15 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& give
             for (const std::string& warning : result.data.warnings) err << "frame_report: warning: " << warning << "\n";
             loaded l;
             l.data = std::move(result.data);
-            l.values = compute_metrics(l.data, figures);
+            metric_options options = figures;
+            if (metadata) apply_capture_metadata(*metadata, l.data, options);
+            l.values = compute_metrics(l.data, options);
             if (!keep_rows) std::vector<frame_row>().swap(l.data.rows);
             l.metadata = metadata;
             l.metadata_problem = problem;
             l.path = path;
             l.info = {metadata && !metadata->label.empty() ? metadata->label : file_name_of(l.data.source),
-                      l.data.source, l.data.warnings};
+                      l.data.source, l.data.warnings, figure_warnings(l.values)};
             all.push_back(std::move(l));
         }
     }

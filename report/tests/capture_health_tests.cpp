@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
 #include <sstream>
 
 #include "capture_health.h"
@@ -135,6 +139,86 @@ TEST(HealthWarnings, TailFiguresOnFewIntervals) {
         else
             EXPECT_EQ(all, "");
     }
+}
+
+std::vector<testing::model_frame> steady_frames(double fps, double seconds, double work_share) {
+    const double length = 1000.0 / fps;
+    return std::vector<testing::model_frame>(static_cast<std::size_t>(fps * seconds), {length, length * work_share});
+}
+
+// The mean of the slowest 1 % of the frames (at least one).
+double worst_percent_mean(std::vector<double> frames) {
+    std::sort(frames.begin(), frames.end(), std::greater<double>());
+    const std::size_t count = std::max<std::size_t>(1, frames.size() / 100);
+    return std::accumulate(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(count), 0.0) /
+           static_cast<double>(count);
+}
+
+bool any_warning_has(const metrics& m, const char* text) {
+    for (const std::string& w : figure_warnings(m))
+        if (w.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Known frame sequences through the recorder's model: the figures over the
+// game's frames come out as the game's own, within what one poll can blur.
+TEST(RecorderModel, FiguresMatchTheGamesFrames) {
+    struct Case {
+        const char* what;
+        std::vector<testing::model_frame> frames;
+        testing::recorder_model model;
+        bool hole;  // the time the recorder did not see is stated
+    };
+    std::vector<testing::model_frame> hitches = steady_frames(144, 20, 0.7);
+    for (std::size_t i = 200; i < hitches.size(); i += 400) hitches[i] = {35.0, 33.0};  // the game thread's hitch
+    testing::recorder_model late;
+    late.late_every = 997;  // now and then a poll 15 ms late: two frames pass unseen
+    late.late_by_ms = 15;
+    testing::recorder_model held_off;
+    held_off.held_off_from_ms = 4000;
+    held_off.held_off_to_ms = 5800;
+    const Case cases[] = {
+        {"steady 60 fps", steady_frames(60, 20, 0.7), {}, false},
+        {"144 fps with hitches whose stage grows", hitches, {}, false},
+        {"144 fps, late polls", steady_frames(144, 20, 0.7), late, false},
+        {"500 fps, the recorder held off for 1.8 s", steady_frames(500, 10, 0.75), held_off, true},
+        {"60 fps, the recorder held off for 1.8 s", steady_frames(60, 20, 0.7), held_off, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> lengths;
+        for (const testing::model_frame& f : c.frames) lengths.push_back(std::round(f.length_ms * 100) / 100);
+        const capture truth_capture = testing::capture_of_long_frames(lengths);
+        const metrics truth = compute_metrics(truth_capture);
+        const capture recorded = testing::record_through_model(c.frames, c.model);
+        const metrics m = compute_metrics(recorded);
+        const double poll = c.model.poll_ms + c.model.jitter_ms;
+        EXPECT_NEAR(m.average_fps, truth.average_fps, 0.02 * truth.average_fps) << c.what;
+        EXPECT_NEAR(m.frame_time_ms.p99, truth.frame_time_ms.p99, poll) << c.what;
+        EXPECT_NEAR(m.frame_time_ms.max, truth.frame_time_ms.max, poll) << c.what;
+        EXPECT_NEAR(worst_percent_mean(game_frame_times(recorded)), worst_percent_mean(lengths), poll) << c.what;
+        EXPECT_EQ(!m.health.unseen.empty(), c.hole) << c.what;
+        EXPECT_EQ(any_warning_has(m, "saw nothing for 1.8"), c.hole) << c.what;
+        if (c.hole) EXPECT_TRUE(m.health.unreliable) << c.what;
+    }
+    // A steady game shows no missed frames at all.
+    const metrics steady = compute_metrics(testing::record_through_model(steady_frames(60, 20, 0.7), {}));
+    EXPECT_TRUE(figure_warnings(steady).empty()) << figure_warnings(steady).front();
+    // Frames as fast as the polls: the FPS is a lower bound, and every output is told.
+    const metrics saturated = compute_metrics(testing::record_through_model(steady_frames(1000, 5, 0.75), {}));
+    EXPECT_TRUE(saturated.health.at_polls_limit);
+    EXPECT_TRUE(any_warning_has(saturated, "lower bound"));
+    EXPECT_NE(short_summary(saturated).find("lower bound"), std::string::npos) << short_summary(saturated);
+}
+
+TEST(RecorderModel, ACaptureThatIsAllHoleStillReports) {
+    testing::recorder_model starved;
+    starved.held_off_from_ms = 100;
+    starved.held_off_to_ms = 9900;
+    const metrics m = compute_metrics(testing::record_through_model(steady_frames(60, 10, 0.7), starved));
+    EXPECT_TRUE(m.health.unreliable);
+    EXPECT_TRUE(any_warning_has(m, "unreliable capture"));
+    EXPECT_NEAR(m.average_fps, 60, 0.02 * 60);
+    EXPECT_NE(metrics_json(m, {}).find("\"unseen_at\""), std::string::npos);
 }
 
 TEST(HealthSection, InTheTableAndTheJson) {

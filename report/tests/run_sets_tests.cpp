@@ -95,6 +95,32 @@ TEST(CompareRunSets, MetricsOneSideLacksHaveNoVerdict) {
     EXPECT_EQ(difference_of(all, "fps.average").result, verdict::no_clear_difference);
 }
 
+TEST(CompareRunSets, NoVerdictWithinTheDataResolutionNorOnSettings) {
+    // Constant frames, so neither set varies: only the step of the values can say "no difference".
+    struct Case {
+        double a_ms, b_ms;
+        verdict frame_time;
+    };
+    const Case cases[] = {
+        {16.00, 16.01, verdict::no_clear_difference},  // one step of the recorder's two decimals
+        {16.01, 16.00, verdict::no_clear_difference},
+        {16.00, 16.02, verdict::b_higher},
+    };
+    for (const Case& c : cases) {
+        const std::vector<metrics> a(3, compute_metrics(testing::capture_from_intervals(std::vector<double>(200, c.a_ms))));
+        const std::vector<metrics> b(3, compute_metrics(testing::capture_from_intervals(std::vector<double>(200, c.b_ms))));
+        const std::vector<metric_difference> all = compare_run_sets(a, b);
+        EXPECT_EQ(difference_of(all, "frame_time_ms.p99").result, c.frame_time) << c.a_ms << " " << c.b_ms;
+        // The FPS those frame times give differ by the same one step.
+        const verdict fps = c.frame_time == verdict::no_clear_difference ? verdict::no_clear_difference
+                                                                           : verdict::b_lower;
+        EXPECT_EQ(difference_of(all, "fps.average").result, fps) << c.a_ms << " " << c.b_ms;
+    }
+    // The stutter window is set by the data's mean, not measured: no verdict even when it differs.
+    const std::vector<metric_difference> all = compare_run_sets(runs_at({100, 100, 100}), runs_at({50, 50, 50}));
+    EXPECT_EQ(difference_of(all, "stutter.window_frames").result, verdict::no_verdict);
+}
+
 TEST(SummariseRuns, SpreadIntervalAndOutlierRuns) {
     const std::vector<metrics> runs = runs_at({100, 100.5, 99.8, 110});
     const std::vector<metric_spread> spreads = summarise_runs(runs, 3.0);

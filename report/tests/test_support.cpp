@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +48,38 @@ capture capture_from_intervals(const std::vector<double>& intervals_ms) {
         row.frame_ms = interval;
         ++row.line;
         cap.rows.push_back(row);
+    }
+    return cap;
+}
+
+capture record_through_model(const std::vector<model_frame>& frames, const recorder_model& model) {
+    capture cap;
+    cap.source = "model";
+    std::uint64_t state = 12345;  // a fixed sequence, so every run of the test sees the same polls
+    const auto jitter = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (static_cast<double>(state >> 11) / 9007199254740992.0 * 2 - 1) * model.jitter_ms;
+    };
+    double frame_end = frames.empty() ? 0 : frames[0].length_ms, last_row_ms = 0;
+    std::size_t current = 0, seen = frames.size(), line = 1, poll_count = 0;
+    for (double poll = model.poll_ms; !frames.empty(); poll += model.poll_ms + jitter()) {
+        if (poll > model.held_off_from_ms && poll < model.held_off_to_ms) poll = model.held_off_to_ms;
+        if (model.late_every && ++poll_count % model.late_every == 0) poll += model.late_by_ms;
+        while (current + 1 < frames.size() && frame_end + frames[current + 1].length_ms <= poll)
+            frame_end += frames[++current].length_ms;
+        if (frame_end > poll || current == seen) continue;  // no frame yet, or no new one
+        frame_row row;
+        row.clock_s = poll / 1000;
+        row.frame_ms = cap.rows.empty() ? 0 : std::round((poll - last_row_ms) * 100) / 100;
+        row.has_interval = !cap.rows.empty();
+        row.gpu_ms = std::round(frames[current].work_ms * 100) / 100;
+        row.game_ms = std::round(frames[current].work_ms * 80) / 100;
+        row.draw_ms = std::round(frames[current].work_ms * 70) / 100;
+        row.line = ++line;
+        cap.rows.push_back(row);
+        last_row_ms = poll;
+        seen = current;
+        if (current + 1 == frames.size()) break;
     }
     return cap;
 }

@@ -21,6 +21,24 @@ capture capture_from_intervals(const std::vector<double>& intervals_ms);
 // interval is one long frame the game worked on, never frames the recorder missed.
 capture capture_of_long_frames(const std::vector<double>& intervals_ms);
 
+// A model of the recorder: it polls every poll_ms (give or take jitter_ms),
+// some polls come late, and while held off it does not poll at all. At each
+// poll it writes a row when the game's current frame is a new one: the time
+// since the last row as its interval (two decimals, as the recorder writes),
+// and that frame's stage times.
+struct model_frame {
+    double length_ms = 0;
+    double work_ms = 0;  // the largest stage; game and draw take less
+};
+struct recorder_model {
+    double poll_ms = 1.15;
+    double jitter_ms = 0.1;
+    std::size_t late_every = 0;  // every n-th poll comes late_by_ms late (0: none)
+    double late_by_ms = 0;
+    double held_off_from_ms = -1, held_off_to_ms = -1;  // no polls in between
+};
+capture record_through_model(const std::vector<model_frame>& frames, const recorder_model& model);
+
 // A fresh, empty folder for one test's files.
 std::filesystem::path fresh_folder(const std::string& name);
 void write_text(const std::filesystem::path& path, const std::string& text);

@@ -18,6 +18,12 @@ struct capture_metadata {
     std::string gpu;       // the names in system.gpus, joined by ", "
     std::string os;        // system.os
     std::string comment;   // capture.comment
+    // capture.partial_first_row_dropped: the controller decided the partial
+    // first row (and dropped it when there was one); the report drops no other.
+    std::optional<bool> partial_first_row_dropped;
+    // recorder.poll_period_ms: the controller's probe of the recorder's timer
+    // wait on the capturing machine.
+    std::optional<double> poll_period_ms;
     // Every field of the file in file order, as dotted keys ("capture.label",
     // "system.gpus.0.name") and their values as text ("n/a" for null).
     std::vector<std::pair<std::string, std::string>> fields;

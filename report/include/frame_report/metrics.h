@@ -141,6 +141,16 @@ const char* limiter_label(frame_limiter l);  // "game thread", ..., "waiting (fr
 // One verdict per row that has a frame interval, in row order.
 std::vector<frame_limiter> frame_limiters(const capture& cap);
 
+struct capture_metadata;
+// What the capture's metadata settles before the figures are computed: the
+// probed polling period goes into the options; when the controller recorded
+// its decision on the partial first row, the report's own guess is undone.
+void apply_capture_metadata(const capture_metadata& metadata, capture& cap, metric_options& options);
+
+// The game's frames the figures are taken over, in order (README.md: an
+// interval holding missed frames becomes that many frames).
+std::vector<double> game_frame_times(const capture& cap, const metric_options& options = {});
+
 // Expects a capture from load_capture (at least two kept rows).
 metrics compute_metrics(const capture& cap, const metric_options& options = {});
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame_report/capture_metadata.h"
 #include "frame_report/frame_report.h"
 
 #include "number_format.h"
@@ -145,11 +146,17 @@ void keep_first_interval(capture& cap) {
     cap.partial_first_line = 0;
 }
 
+void apply_capture_metadata(const capture_metadata& metadata, capture& cap, metric_options& options) {
+    if (metadata.poll_period_ms) options.probed_poll_period_ms = metadata.poll_period_ms;
+    if (metadata.partial_first_row_dropped.has_value()) keep_first_interval(cap);
+}
+
 capture_health assess_health(const capture& cap, const std::vector<double>& intervals, const metric_options& options,
-                             std::vector<std::size_t>& frames_per_interval) {
+                             frame_split& split) {
     capture_health h;
     const std::size_t n = intervals.size();
-    frames_per_interval.assign(n, 1);
+    split.frames.assign(n, 1);
+    split.length_ms = intervals;
     const polling_estimate poll = estimate_polling_period(intervals);
     h.polling_period_seen = poll.seen;
     h.polling_period_ms = poll.period_ms;
@@ -182,8 +189,9 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
         // A frame seen late makes its interval longer and the following ones
         // shorter by as much: what they fall short gives the time back.
         double span = intervals[i];
-        for (std::size_t j = i + 1; j < n && j <= i + neighbour_reach && intervals[j] < typical; ++j)
-            span -= typical - intervals[j];
+        std::size_t given_back = i + 1;
+        for (; given_back < n && given_back <= i + neighbour_reach && intervals[given_back] < typical; ++given_back)
+            span -= typical - intervals[given_back];
         if (std::round(span / typical) < 2) continue;
         // Two or more frames in one interval only if the frame seen did about as
         // much work as its neighbours: a stage that grew with the interval made
@@ -192,7 +200,10 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
         if (grown > 0.5 * (span - typical)) continue;
         const double frame_ms = neighbours_mean(intervals, i, typical);
         const auto held = static_cast<std::size_t>(std::max(2.0, std::round(span / frame_ms)));
-        frames_per_interval[i] = held;
+        split.frames[i] = held;
+        // In whole nanoseconds, so the lengths still add up exactly.
+        split.length_ms[i] = static_cast<double>(to_ns(span)) / 1e6;
+        for (std::size_t j = i + 1; j < given_back; ++j) split.length_ms[j] = static_cast<double>(to_ns(typical)) / 1e6;
         h.missed_frames += held - 1;
         h.missed_at.push_back({row.line, held - 1});
         if (intervals[i] >= unseen_stretch_ms) {

@@ -30,10 +30,18 @@ void leave_out_partial_first_interval(capture& cap);
 // first row (its metadata says so), so the first interval left is a real one.
 void keep_first_interval(capture& cap);
 
-// For each interval, the game's frames it holds: 1, or more when the health
-// rule finds frames the recorder missed in it.
+// How the intervals divide into the game's frames: interval i holds frames[i]
+// frames (more than 1 when the health rule finds missed ones in it) that
+// together last length_ms[i]. A frame seen late lengthens its interval and
+// shortens the next ones; where frames were missed, that time is given back
+// to the short ones, so the lengths still add up to the intervals' sum.
+struct frame_split {
+    std::vector<std::size_t> frames;
+    std::vector<double> length_ms;
+};
+
 capture_health assess_health(const capture& cap, const std::vector<double>& intervals, const metric_options& options,
-                             std::vector<std::size_t>& frames_per_interval);
+                             frame_split& split);
 
 // Stretches at least this long that hold missed frames are time the recorder did not see.
 constexpr double unseen_stretch_ms = 100.0;

@@ -6,6 +6,7 @@
 namespace frame_report {
 
 std::vector<double> game_frames(const std::vector<double>& intervals, const std::vector<std::size_t>& frames_per_interval) {
+    // intervals: the lengths to divide
     std::vector<double> frames;
     frames.reserve(intervals.size());
     for (std::size_t i = 0; i < intervals.size(); ++i) {

@@ -7,9 +7,9 @@
 
 namespace frame_report {
 
-// Interval i becomes frames_per_interval[i] frames of equal length. Whole
-// nanoseconds are split into whole nanoseconds (the first parts one longer)
-// so the parts add up to the interval exactly.
-std::vector<double> game_frames(const std::vector<double>& intervals, const std::vector<std::size_t>& frames_per_interval);
+// Interval i becomes frames_per_interval[i] frames of equal length that
+// together last length_ms[i]. Whole nanoseconds are split into whole
+// nanoseconds (the first parts one longer) so the parts add up exactly.
+std::vector<double> game_frames(const std::vector<double>& length_ms, const std::vector<std::size_t>& frames_per_interval);
 
 }  // namespace frame_report

@@ -166,6 +166,14 @@ double resolution_of(const capture& cap, const std::vector<double>& intervals) {
 
 }  // namespace
 
+std::vector<double> game_frame_times(const capture& cap, const metric_options& options) {
+    const std::vector<double> intervals = cap.frame_intervals_ms();
+    if (intervals.empty() || cap.format != "frame_record") return intervals;
+    frame_split split;
+    assess_health(cap, intervals, options, split);
+    return game_frames(split.length_ms, split.frames);
+}
+
 metrics compute_metrics(const capture& cap, const metric_options& options) {
     metrics m;
     m.source = cap.source;
@@ -179,17 +187,18 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
     if (intervals.empty()) return m;
     m.resolution_ms = resolution_of(cap, intervals);
 
-    std::vector<std::size_t> frames_per_interval;
-    // Another tool's file holds every present: its health is what the file says of them.
+    // Another tool's file holds every present: its health is what the file says
+    // of them, and each interval is one frame.
+    frame_split split{std::vector<std::size_t>(intervals.size(), 1), intervals};
     if (cap.format == "frame_record")
-        m.health = assess_health(cap, intervals, options, frames_per_interval);
+        m.health = assess_health(cap, intervals, options, split);
     else
         m.health = assess_present_health(cap, intervals);
     if (m.health.missed_frames == 0) {
         m.game_frames = intervals.size();
         describe_frames(intervals, options, m);
     } else {
-        const std::vector<double> frames = game_frames(intervals, frames_per_interval);
+        const std::vector<double> frames = game_frames(split.length_ms, split.frames);
         m.game_frames = frames.size();
         describe_frames(frames, options, m);
         auto as_recorded = std::make_shared<metrics>();

@@ -101,6 +101,28 @@ verdict verdict_from(const difference_interval& interval) {
     return verdict::no_clear_difference;
 }
 
+namespace {
+
+// The smallest difference the data can show in this metric: the frame values'
+// step for times, the FPS that step makes for rates, none for counts and shares.
+double resolution_of(const metric_entry& e, const std::vector<metrics>& a, const std::vector<metrics>& b,
+                     double mean_a, double mean_b) {
+    double step_ms = 0;
+    for (const std::vector<metrics>* set : {&a, &b})
+        for (const metrics& run : *set) step_ms = std::max(step_ms, run.resolution_ms);
+    if (e.unit == "ms") return step_ms;
+    if (e.unit == "fps") {
+        // The FPS step that one step of the frame time makes at the faster of the two means.
+        const double fastest = std::max(std::fabs(mean_a), std::fabs(mean_b));
+        if (!(fastest > 0) || !std::isfinite(fastest)) return 0;
+        const double frame_ms = 1000.0 / fastest;
+        return frame_ms > step_ms ? fastest - 1000.0 / (frame_ms + step_ms) : fastest;
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::vector<metric_difference> compare_run_sets(const std::vector<metrics>& a, const std::vector<metrics>& b) {
     std::vector<std::vector<double>> values_a, values_b;
     const std::vector<metric_entry> entries = per_metric_values(a, values_a);
@@ -115,9 +137,12 @@ std::vector<metric_difference> compare_run_sets(const std::vector<metrics>& a, c
         d.delta = d.mean_b - d.mean_a;
         d.delta_pct = delta_percent(d.mean_a, d.mean_b);
         d.metric.value = d.delta;
-        if (known && a.size() > 1 && b.size() > 1) {
+        if (known && a.size() > 1 && b.size() > 1 && !d.metric.setting) {
             d.interval = welch_interval(values_a[m], values_b[m], confidence);
             d.result = verdict_from(d.interval);
+            // Within one step of the data's resolution nothing is shown, however small the spread.
+            const double step = resolution_of(d.metric, a, b, d.mean_a, d.mean_b);
+            if (std::fabs(d.delta) <= step * (1 + 1e-9)) d.result = verdict::no_clear_difference;
         } else {
             d.interval = {nan, nan, nan};
         }

@@ -89,6 +89,12 @@ std::optional<capture_metadata> load_capture_metadata(const std::string& capture
     m.gpu = gpu_names(document);
     m.os = text_of(document, "/system/os");
     m.comment = text_of(document, "/capture/comment");
+    const nlohmann::ordered_json::json_pointer dropped("/capture/partial_first_row_dropped");
+    if (document.contains(dropped) && document.at(dropped).is_boolean())
+        m.partial_first_row_dropped = document.at(dropped).get<bool>();
+    const nlohmann::ordered_json::json_pointer period("/recorder/poll_period_ms");
+    if (document.contains(period) && document.at(period).is_number() && document.at(period).get<double>() > 0)
+        m.poll_period_ms = document.at(period).get<double>();
     flatten(document, "", m.fields);
     return m;
 }

@@ -25,9 +25,28 @@ std::string run_list(const std::string& title, const std::vector<run_info>& runs
     for (std::size_t r = 0; r < runs.size(); ++r) {
         text += "  " + std::to_string(r + 1) + "  " + runs[r].label;
         if (runs[r].label != runs[r].file) text += "  (" + runs[r].file + ")";
+        if (!runs[r].figure_warnings.empty()) text += "  [poor health: the figures marked * include it]";
         text += "\n";
+        for (const std::string& w : runs[r].figure_warnings) text += "       warning: " + w + "\n";
     }
     return text;
+}
+
+const char* const marked_note = "* includes runs whose figures carry warnings (listed with the runs above).\n";
+
+bool any_poor_health(const std::vector<run_info>& runs) {
+    for (const run_info& r : runs)
+        if (!r.figure_warnings.empty()) return true;
+    return false;
+}
+
+// A run in poor health distorts the figures over its frames: row i + 1 shows metric i.
+template <typename Figure>
+table marked_rows(table rows, const std::vector<Figure>& figures, bool poor_health) {
+    if (!poor_health) return rows;
+    for (std::size_t i = 0; i < figures.size() && i + 1 < rows.size(); ++i)
+        if (is_frame_figure_key(figures[i].metric.key)) rows[i + 1][0] += " *";
+    return rows;
 }
 
 std::string run_numbers(const std::vector<std::size_t>& runs) {
@@ -48,7 +67,9 @@ json::json_pointer pointer_for(std::string key) {
 
 json runs_array(const std::vector<run_info>& runs) {
     json list = json::array();
-    for (const run_info& r : runs) list.push_back({{"label", r.label}, {"file", r.file}, {"warnings", r.warnings}});
+    for (const run_info& r : runs)
+        list.push_back(
+            {{"label", r.label}, {"file", r.file}, {"warnings", r.warnings}, {"figure_warnings", r.figure_warnings}});
     return list;
 }
 
@@ -56,7 +77,8 @@ json runs_array(const std::vector<run_info>& runs) {
 
 const char* const set_compare_method_line =
     "Verdict: Welch's t-interval (95 %) of mean(B) - mean(A) over the run-level values; \"B higher\" or \"B lower\" "
-    "when the interval excludes 0 (report/README.md).\n";
+    "when the interval excludes 0 and the difference is larger than the data's resolution (0.01 ms for the "
+    "recorder's files); settings such as the stutter window get none (report/README.md).\n";
 
 std::string spread_note(double outlier_threshold_pct) {
     return "Spread across runs; SD is the sample standard deviation; an outlier run lies more than " +
@@ -86,7 +108,9 @@ table difference_rows(const std::vector<metric_difference>& differences) {
 
 std::string runs_table(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
                        double outlier_threshold_pct) {
-    return run_list("Set", runs) + spread_note(outlier_threshold_pct) + render(spread_rows(spreads));
+    const bool poor_health = any_poor_health(runs);
+    return run_list("Set", runs) + spread_note(outlier_threshold_pct) +
+           render(marked_rows(spread_rows(spreads), spreads, poor_health)) + (poor_health ? marked_note : "");
 }
 
 std::string runs_json(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
@@ -111,7 +135,9 @@ std::string runs_json(const std::vector<run_info>& runs, const std::vector<metri
 
 std::string set_compare_table(const std::vector<run_info>& a, const std::vector<run_info>& b,
                               const std::vector<metric_difference>& differences) {
-    return run_list("A", a) + run_list("B", b) + set_compare_method_line + render(difference_rows(differences));
+    const bool poor_health = any_poor_health(a) || any_poor_health(b);
+    return run_list("A", a) + run_list("B", b) + set_compare_method_line +
+           render(marked_rows(difference_rows(differences), differences, poor_health)) + (poor_health ? marked_note : "");
 }
 
 std::string set_compare_json(const std::vector<run_info>& a, const std::vector<run_info>& b,

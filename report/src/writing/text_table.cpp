@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_report/frame_report.h"
 #include "frame_report/outputs.h"
 #include "metric_rows.h"
 #include "text_columns.h"
@@ -46,7 +47,12 @@ std::string text_table(const metrics& m) {
 }
 
 std::string compare_table(const metrics& a, const metrics& b) {
-    return "A: " + a.source + "\nB: " + b.source + "\n" + render(compare_rows(a, b));
+    std::string text;
+    for (const metrics* side : {&a, &b}) {
+        text += (side == &a ? "A: " : "B: ") + side->source + "\n";
+        for (const std::string& w : figure_warnings(*side)) text += "   warning: " + w + "\n";
+    }
+    return text + render(compare_rows(a, b));
 }
 
 }  // namespace frame_report
