@@ -198,7 +198,9 @@ TEST(RecorderModel, FiguresMatchTheGamesFrames) {
         EXPECT_NEAR(worst_percent_mean(game_frame_times(recorded)), worst_percent_mean(lengths), poll) << c.what;
         EXPECT_EQ(!m.health.unseen.empty(), c.hole) << c.what;
         EXPECT_EQ(any_warning_has(m, "saw nothing for 1.8"), c.hole) << c.what;
-        if (c.hole) EXPECT_TRUE(m.health.unreliable) << c.what;
+        if (c.hole) {
+            EXPECT_TRUE(m.health.unreliable) << c.what;
+        }
     }
     // A steady game shows no missed frames at all.
     const metrics steady = compute_metrics(testing::record_through_model(steady_frames(60, 20, 0.7), {}));

@@ -14,7 +14,7 @@ struct run_info {
     std::string label;
     std::string file;
     std::vector<std::string> warnings;
-    std::vector<std::string> figure_warnings;  // figure_warnings() of its metrics: a run in poor health
+    std::vector<std::string> figure_warnings{};  // figure_warnings() of its metrics: a run in poor health
 };
 
 std::string runs_table(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
