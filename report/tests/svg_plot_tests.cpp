@@ -400,7 +400,7 @@ TEST_F(SvgPlot, AFullRingStaysSmall) {
             ++lines;
             EXPECT_GT(line.attribute("data-points").as_uint(), 65000u);
             // At most the lowest and highest point of each pixel column.
-            EXPECT_LE(points_of(line).size(), 2u * 880 + 2) << line.attribute("data-series").as_string();
+            EXPECT_LE(points_of(line).size(), 2u * 880) << line.attribute("data-series").as_string();
         }
         EXPECT_EQ(lines, captures.size() == 1 ? 5u : 4u);  // every series of both line panels
         EXPECT_LE(document.select_nodes("//polygon").size(), 2u * 880 * captures.size());

@@ -124,12 +124,16 @@ std::string legend(const std::vector<series>& lines, const panel& p) {
 // a full ring stays small. Points must come in rising x.
 std::vector<point> pixel_envelope(const std::vector<point>& points, const panel& p) {
     if (points.size() <= static_cast<std::size_t>(2 * area_width)) return points;
+    // area_width columns of one pixel each; the right edge belongs to the last.
+    const auto column_of = [&p](double x) {
+        return std::min(static_cast<long>(std::floor(p.px(x) - area_left)), static_cast<long>(area_width) - 1);
+    };
     std::vector<point> out;
     std::size_t i = 0;
     while (i < points.size()) {
-        const long column = std::lround(p.px(points[i].x));
+        const long column = column_of(points[i].x);
         std::size_t low = i, high = i, j = i;
-        for (; j < points.size() && std::lround(p.px(points[j].x)) == column; ++j) {
+        for (; j < points.size() && column_of(points[j].x) == column; ++j) {
             if (points[j].y < points[low].y) low = j;
             if (points[j].y > points[high].y) high = j;
         }
