@@ -373,7 +373,7 @@ class Suite:
         lines.append(self.held_in_game())
 
         # 4. A folder too long for the files: the DLL path fits 259 characters, the outputs do not.
-        lines.append(self.long_folder(game, name))
+        lines.append(self.long_folder(game, name, dll))
         game.kill()
         game.wait()
         self.section("Output faults", lines)
@@ -406,7 +406,7 @@ class Suite:
         return (f"- Files held open without sharing while the game calls flush and dump itself every 20 frames: "
                 f"files untouched while held: {unchanged}; game exit {rc}; rewritten after release: {rewritten}.")
 
-    def long_folder(self, game, name):
+    def long_folder(self, game, name, held_dll):
         # The DLL under a short name, so that its own path fits and its outputs do not.
         base = os.path.join(self.scratch, "long")
         room = 259 - len(winpath(base)) - len("\\x.dll")
@@ -428,14 +428,14 @@ class Suite:
         # The controller refuses a DLL whose folder is too long for the DLL's own paths, before loading it.
         self.check(all(r[0] == 1 and "too long for the DLL" in r[2] for r in results),
                    f"long folder: every command should be refused: {[(r[0], r[2].strip()) for r in results]}")
-        # Cleared: the normal DLL in a short folder, in the same game.
-        folder2 = self.folder("short_again")
-        rc, out, _ = self.ctl("flush", name, os.path.join(folder2, "pellvar_frame_times.dll"))
+        # Cleared: the DLL the game already holds, from its short folder (another file of the same name would be
+        # refused while that one is loaded).
+        rc, out, _ = self.ctl("flush", name, held_dll)
         self.fault(alive and rc == 0 and " ok " in out, f"long folder: not survived ({out.strip()})")
         return (f"- DLL path of {length} characters (outputs would be {length + 11}+): sample exit {results[0][0]}, "
                 f"record exit {results[2][0]}, flush exit {results[1][0]} (`{results[1][2].strip()}`), dump exit "
-                f"{results[3][0]}; nothing loaded or written anywhere; game running: {alive}; a DLL in a short "
-                f"folder then flushes: `{out.strip()}`.")
+                f"{results[3][0]}; nothing loaded or written anywhere; game running: {alive}; the DLL it holds, from its "
+                f"short folder, then flushes: `{out.strip()}`.")
 
     # --- load -----------------------------------------------------------------
     def million_samples(self):

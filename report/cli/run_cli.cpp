@@ -63,6 +63,14 @@ bool parse_fps_list(const std::string& text, std::vector<double>& out) {
     return !out.empty();
 }
 
+bool parse_percent(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double pct = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(pct >= 0) || !std::isfinite(pct)) return false;
+    out = pct;
+    return true;
+}
+
 // Two single captures: today's side-by-side output, and why there is no verdict.
 std::string single_run_comparison(const loaded& a, const loaded& b, bool as_json) {
     if (!as_json) return compare_table(a.values, b.values) + single_run_note;
@@ -193,9 +201,10 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
                    "Write one self-contained HTML page: metadata, capture health, metrics and plots; for runs and sets "
                    "each run's figures, health and percentile curve")
         ->type_name("FILE.html");
-    app.add_option("--outlier-pct", opts.outlier_pct,
+    // Checked after parsing: CLI11's own range check prints its bounds as 309-digit doubles.
+    std::string outlier_pct;
+    app.add_option("--outlier-pct", outlier_pct,
                    "runs: flag a run further than this many percent from the set's median (default 3)")
-        ->check(CLI::NonNegativeNumber)
         ->type_name("PCT");
     app.add_option("--app", opts.choice.app,
                    "Other tools' files with several processes: read this one (the Application column; .exe may be "
@@ -248,6 +257,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         problem = e.what();
     }
     const bool any_subcommand = compare->parsed() || runs->parsed() || exporter->parsed() || gate->parsed();
+    if (problem.empty() && !outlier_pct.empty() && !parse_percent(outlier_pct, opts.outlier_pct))
+        problem = "--outlier-pct must be a percentage of 0 or more, not \"" + outlier_pct + "\"";
     if (problem.empty() && !below_fps.empty() && !parse_fps_list(below_fps, opts.figures.below_fps))
         problem = "--below-fps wants frame rates above 0 separated by commas, got \"" + below_fps + "\"";
     if (problem.empty() && any_subcommand && !opts.capture_paths.empty())

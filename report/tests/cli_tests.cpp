@@ -122,6 +122,7 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
         {hand, "--html", "page.svg"},  // a page needs .html or .htm
         {"export", "--format", "present-csv", "--html", "x.html", hand, "out.csv"},
         {"runs", hand, hand, "--outlier-pct", "-1"},
+        {"runs", hand, hand, "--outlier-pct", "abc"},
         {"export", "--format", "bogus", hand, "out.csv"},
         {"export", "--format", "present-csv", hand},  // no output file
         {"export", "--format", "present-csv", hand, hand, "out.csv"},
@@ -133,6 +134,11 @@ TEST_F(Cli, BadOptionsFailWithExitCodeTwo) {
         EXPECT_NE(r.err.find("error"), std::string::npos) << ::testing::PrintToString(args);
         EXPECT_TRUE(r.out.empty());
     }
+    // A range is named in the option's own terms, not as the bounds of a double.
+    const cli_result pct = run({"runs", hand, hand, "--outlier-pct", "abc"});
+    EXPECT_EQ(line_count(pct.err), 1u) << pct.err;
+    EXPECT_NE(pct.err.find("--outlier-pct must be a percentage of 0 or more, not \"abc\""), std::string::npos)
+        << pct.err;
 }
 
 TEST_F(Cli, UnwritablePlotOrPageFails) {

@@ -133,7 +133,9 @@ TEST_F(Gate, SetsWithKnownAnswers) {
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         ASSERT_EQ(doc.at("metrics").size(), 3u) << c.name;
         for (std::size_t m = 0; m < 3; ++m)
-            if (c.outcomes[m]) EXPECT_EQ(doc.at("metrics").at(m).at("outcome"), c.outcomes[m]) << c.name << " " << m;
+            if (c.outcomes[m]) {
+                EXPECT_EQ(doc.at("metrics").at(m).at("outcome"), c.outcomes[m]) << c.name << " " << m;
+            }
         EXPECT_EQ(doc.at("exit_code"), c.code) << c.name;
 
         const cli_result text = gate(baseline, candidate, {});

@@ -87,8 +87,12 @@ TEST(ReportAgainstTruth, AGameFasterThanThePollsIsFlagged) {
     const double span_s = r.capture.rows.back().clock_s - r.capture.rows.front().clock_s;
     EXPECT_LT(static_cast<double>(r.capture.rows.size()), span_s * 1000.0 * 0.95);
     EXPECT_TRUE(h.polling_period_seen);
-    ASSERT_FALSE(h.warnings.empty());
-    EXPECT_NE(h.warnings[0].find("as fast as the recorder polls"), std::string::npos) << h.warnings[0];
+    EXPECT_TRUE(h.at_polls_limit);
+    // Missed frames and unseen time may come first; the polls' limit is among the warnings.
+    std::string all;
+    for (const std::string& w : h.warnings) all += w + "\n";
+    EXPECT_NE(all.find("as fast as the recorder polls"), std::string::npos) << all;
+    EXPECT_NE(all.find("lower bound"), std::string::npos) << all;
 }
 
 TEST(ReportAgainstTruth, LongFramesAreNotCountedAsMissedOnes) {
