@@ -173,6 +173,9 @@ std::uintptr_t remote_process::ensure_loaded(const dll_image& dll, double timeou
         throw call_timed_out(std::string(e.what()) + " (the DLL's path stays in the game's memory for it)");
     }
     if (auto base = loaded_base(dll)) return *base;
+    // A process on its way out refuses new modules a moment before it has exited.
+    if (WaitForSingleObject(handle_, 1000) == WAIT_OBJECT_0)
+        throw ctl_error("process " + std::to_string(pid_) + " exited during LoadLibraryW");
     throw ctl_error("process " + std::to_string(pid_) + " could not load '" + narrow(path) + "'");
 }
 
