@@ -55,16 +55,9 @@ live_figures live_figures_of(const std::vector<frame_report::frame_row>& rows, d
     f.game_ms = m.of(frame_report::component::game).mean;
     f.draw_ms = m.of(frame_report::component::draw).mean;
     f.gpu_ms = m.of(frame_report::component::gpu).mean;
-    const std::pair<frame_report::frame_limiter, double> shares[] = {
-        {frame_report::frame_limiter::game, m.limited_by_game_pct},
-        {frame_report::frame_limiter::render, m.limited_by_render_pct},
-        {frame_report::frame_limiter::gpu, m.limited_by_gpu_pct},
-        {frame_report::frame_limiter::waiting, m.limited_by_waiting_pct}};
-    const auto* most = &shares[0];
-    for (const auto& share : shares)
-        if (share.second > most->second) most = &share;
-    f.limiter = frame_report::limiter_label(most->first);
-    f.limiter_pct = most->second;
+    const frame_report::limiter_share most = frame_report::main_limiter(m);
+    f.limiter = frame_report::limiter_label(most.limiter);
+    f.limiter_pct = most.pct;
     f.warnings = short_warnings(m.health);
     return f;
 }

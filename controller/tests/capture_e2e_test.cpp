@@ -389,16 +389,7 @@ std::string report_verdict(const std::string& csv) {
     const frame_report::load_result loaded = frame_report::load_capture(csv);
     EXPECT_TRUE(loaded.ok()) << loaded.error->to_string();
     if (!loaded.ok()) return "";
-    const frame_report::metrics m = frame_report::compute_metrics(loaded.data);
-    const std::pair<frame_report::frame_limiter, double> shares[] = {
-        {frame_report::frame_limiter::game, m.limited_by_game_pct},
-        {frame_report::frame_limiter::render, m.limited_by_render_pct},
-        {frame_report::frame_limiter::gpu, m.limited_by_gpu_pct},
-        {frame_report::frame_limiter::waiting, m.limited_by_waiting_pct}};
-    const auto* most = &shares[0];
-    for (const auto& share : shares)
-        if (share.second > most->second) most = &share;
-    return frame_report::limiter_label(most->first);
+    return frame_report::limiter_label(frame_report::main_limiter(frame_report::compute_metrics(loaded.data)).limiter);
 }
 
 // At 1000 fps the recorder sees at most one frame per poll: the summary and

@@ -141,6 +141,14 @@ const char* limiter_label(frame_limiter l);  // "game thread", ..., "waiting (fr
 // One verdict per row that has a frame interval, in row order.
 std::vector<frame_limiter> frame_limiters(const capture& cap);
 
+// The verdict most of a capture's frames get, and their share in %: the one
+// line the controller's live figures and watch print.
+struct limiter_share {
+    frame_limiter limiter = frame_limiter::waiting;
+    double pct = 0;
+};
+limiter_share main_limiter(const metrics& m);
+
 struct capture_metadata;
 // What the capture's metadata settles before the figures are computed: the
 // probed polling period goes into the options; when the controller recorded

@@ -45,4 +45,15 @@ std::vector<frame_limiter> frame_limiters(const capture& cap) {
     return verdicts;
 }
 
+limiter_share main_limiter(const metrics& m) {
+    const limiter_share shares[] = {{frame_limiter::game, m.limited_by_game_pct},
+                                    {frame_limiter::render, m.limited_by_render_pct},
+                                    {frame_limiter::gpu, m.limited_by_gpu_pct},
+                                    {frame_limiter::waiting, m.limited_by_waiting_pct}};
+    const limiter_share* most = &shares[0];
+    for (const limiter_share& share : shares)
+        if (share.pct > most->pct) most = &share;
+    return *most;
+}
+
 }  // namespace frame_report
