@@ -12,20 +12,8 @@
 namespace frame_report {
 namespace {
 
-struct cli_result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-cli_result run(std::vector<std::string> args) {
-    args.insert(args.begin(), "frame_report");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int code = run_cli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
+using testing::cli_result;
+using testing::run;
 
 std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 

@@ -42,14 +42,6 @@ std::vector<std::string> write_set(const std::filesystem::path& folder, const st
     return paths;
 }
 
-cli_result run(std::vector<std::string> args) {
-    args.insert(args.begin(), "frame_report");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int code = run_cli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
 
 cli_result gate(const std::vector<std::string>& baseline, const std::vector<std::string>& candidate,
                 const std::vector<std::string>& options) {

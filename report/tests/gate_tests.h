@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace frame_report::gate_testing {
 
-struct cli_result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using testing::cli_result;
+using testing::run;
 
 // A capture of `frames` rows whose intervals follow a fixed pattern around frame_ms.
 std::string run_text(double frame_ms, std::size_t frames);
@@ -20,7 +19,6 @@ std::vector<std::string> write_set(const std::filesystem::path& folder, const st
                                    const std::vector<double>& frame_ms);
 std::vector<double> scaled(const std::vector<double>& frame_ms, double factor);
 
-cli_result run(std::vector<std::string> args);
 // "gate OPTIONS BASELINE... -- CANDIDATE..."
 cli_result gate(const std::vector<std::string>& baseline, const std::vector<std::string>& candidate,
                 const std::vector<std::string>& options);

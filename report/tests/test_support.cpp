@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "run_cli.h"
+
 namespace frame_report::testing {
 
 std::string hand_made_capture_text(const std::string& line_end) {
@@ -100,6 +102,15 @@ std::string read_text(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+cli_result run(std::vector<std::string> args) {
+    args.insert(args.begin(), "frame_report");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int code = run_cli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
 }
 
 }  // namespace frame_report::testing

@@ -44,4 +44,12 @@ std::filesystem::path fresh_folder(const std::string& name);
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
 
+// frame_report's command line run in-process with these arguments.
+struct cli_result {
+    int code;
+    std::string out;
+    std::string err;
+};
+cli_result run(std::vector<std::string> args);
+
 }  // namespace frame_report::testing
