@@ -72,6 +72,19 @@ def covered_span(matched, first_row):
     return matched[rows[0]], matched[rows[-1]]
 
 
+def stalled_intervals(flagged_lines, matched, truth, freq):
+    """How many of the flagged intervals that hold a missed frame have one truth frame that took more than two thirds
+    of the interval: the game itself stalled and then caught up with frames too quick for the polls, rather than
+    the recorder missing evenly paced frames."""
+    count = 0
+    for line in flagged_lines:
+        r = line - 2
+        if r in matched and r - 1 in matched:
+            times = truth_frame_times(truth, freq, matched[r - 1], matched[r])
+            count += len(times) > 1 and max(times) > 2 / 3 * sum(times)
+    return count
+
+
 def busy_load(n):
     """n busy processes at the default priority, each pinned to one core in turn; the caller stops them."""
     cores = sorted(os.sched_getaffinity(0))
@@ -151,6 +164,9 @@ def measure(build, scratch, report, seconds, case, machine, tally):
     holding = sum(1 for k in true_by_line.values() if k > 0)
     notes = [f"{truly_missed} of {len(flagged)} flagged intervals hold a missed frame",
              f"{100 * holding / max(1, len(true_by_line)):.1f} % of all intervals do"]
+    stalls = stalled_intervals(flagged, matched, truth, freq)
+    if stalls:
+        notes.append(f"in {stalls} of them one frame of the game's took more than two thirds of the time")
     if health["polling_period_ms"] is not None:
         notes.append(f"polling period seen: {health['polling_period_ms']:.2f} ms")
     print(f"PR | {case} | {machine} | {load} | {span} | {len(rows)} | {true_missed} | {estimated} "
