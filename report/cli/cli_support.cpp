@@ -75,6 +75,7 @@ std::optional<std::vector<loaded>> load_all(const std::vector<std::string>& give
             metric_options options = figures;
             if (metadata) apply_capture_metadata(*metadata, l.data, options);
             l.values = compute_metrics(l.data, options);
+            l.options = options;
             if (!keep_rows) std::vector<frame_row>().swap(l.data.rows);
             l.metadata = metadata;
             l.metadata_problem = problem;

@@ -21,6 +21,7 @@ struct loaded {
     std::optional<capture_metadata> metadata;
     std::string metadata_problem;  // a metadata file that is there but was not read
     std::string path;  // the file it came from
+    metric_options options;  // what `values` was computed with, the capture's metadata applied
 };
 
 // Every capture in each file (an analyser session may hold several), with its

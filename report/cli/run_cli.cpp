@@ -84,7 +84,7 @@ std::string single_run_comparison(const loaded& a, const loaded& b, bool as_json
 
 std::vector<page_run> page_runs(const std::vector<loaded>& runs) {
     std::vector<page_run> shown;
-    for (const loaded& l : runs) shown.push_back({&l.data, &l.values, l.info});
+    for (const loaded& l : runs) shown.push_back({&l.data, &l.values, l.info, l.options});
     return shown;
 }
 
@@ -158,15 +158,16 @@ int report(const options& opts, bool comparing, bool runs, std::ostream& out, st
     }
     if (!opts.plot.empty()) {
         std::vector<const capture*> plotted;
-        for (const loaded& l : all) plotted.push_back(&l.data);
-        if (!write_file(opts.plot, svg_plot(plotted), err)) return exit_bad_input;
+        std::vector<metric_options> options;
+        for (const loaded& l : all) plotted.push_back(&l.data), options.push_back(l.options);
+        if (!write_file(opts.plot, svg_plot(plotted, options), err)) return exit_bad_input;
     }
     if (!set_page.empty()) {
         if (!write_file(opts.html, set_page, err)) return exit_bad_input;
     } else if (!opts.html.empty()) {
         std::vector<page_capture> shown;
         for (const loaded& l : all)
-            shown.push_back({&l.data, &l.values, l.metadata ? &*l.metadata : nullptr, l.metadata_problem});
+            shown.push_back({&l.data, &l.values, l.metadata ? &*l.metadata : nullptr, l.metadata_problem, l.options});
         const std::string page = comparing ? html_compare(shown[0], shown[1]) : html_report(shown);
         if (!write_file(opts.html, page, err)) return exit_bad_input;
     }

@@ -197,8 +197,8 @@ def check(page, probe, console, case, report_json):
 # The first and the last line of text of each plot: a plot is whole on its page
 # when both are on it.
 PLOT_EDGES = [("Frame time over the capture", "time since first frame (s)"),
-              ("Frame interval histogram", "frame interval (ms):"),
-              ("Frame interval by percentile", "percentile of frame intervals")]
+              ("Frame time histogram", "frame time (ms):"),
+              ("Frame time by percentile", "percentile of frames")]
 PAPER = {"A4": (595, 842), "letter": (612, 792)}
 
 

@@ -176,7 +176,8 @@ capture bulk_with_spikes() {
         if (i == 4000) intervals.push_back(900);
         intervals.push_back(10.0 + 0.1 * (i % 100));
     }
-    capture cap = testing::capture_from_intervals(intervals);
+    // Hitches the game worked on, not frames the recorder missed: the plot draws them as they are.
+    capture cap = testing::capture_of_long_frames(intervals);
     cap.source = "spiky.csv";
     return cap;
 }
@@ -432,6 +433,44 @@ TEST_F(SvgPlot, LongFileNamesKeepTheirEndsInTitlesAndLegends) {
     EXPECT_TRUE(p.find_child([](const pugi::xml_node& n) {
         return std::string(n.child_value()) == "A: abcdefghijklmnop…ééééééé_.csv";
     }));
+}
+
+// Where the recorder missed frames the plot draws the game's frames the
+// figures count: a 1.8 s stretch it did not see is a grey band of ordinary
+// frames, not one spike, and the markers, bars and curve agree with the figures.
+TEST_F(SvgPlot, TheGamesFramesAreDrawnWhereTheRecorderMissedThem) {
+    testing::recorder_model held_off;
+    held_off.held_off_from_ms = 3000;
+    held_off.held_off_to_ms = 4800;
+    const std::vector<testing::model_frame> frames(1440, {1000.0 / 144, 4.0});
+    const capture cap = testing::record_through_model(frames, held_off);
+    const metrics m = compute_metrics(cap);
+    ASSERT_GT(m.health.missed_frames, 200u);
+    parse({&cap});
+
+    const pugi::xml_node p = panel("frame-time");
+    EXPECT_EQ(series(p, "frame").attribute("data-points").as_uint(), m.game_frames);
+    EXPECT_LT(p.attribute("data-y-max").as_double(), 20.0);
+    EXPECT_FALSE(p.find_child_by_attribute("text", "class", "clip-note"));
+    const pugi::xml_node average = p.find_child_by_attribute("line", "data-marker", "average");
+    const pugi::xml_node p99 = p.find_child_by_attribute("line", "data-marker", "P99");
+    EXPECT_NEAR(average.attribute("data-value").as_double(), m.frame_time_ms.mean, 1e-4);
+    EXPECT_NEAR(p99.attribute("data-value").as_double(), m.frame_time_ms.p99, 1e-4);
+
+    const auto hole = std::find_if(cap.rows.begin(), cap.rows.end(), [](const frame_row& r) { return r.frame_ms > 1000; });
+    ASSERT_NE(hole, cap.rows.end());
+    const pugi::xml_node band = p.find_child_by_attribute("rect", "class", "unseen");
+    const double hole_end = hole->clock_s - cap.rows.front().clock_s;
+    EXPECT_NEAR(band.attribute("data-to").as_double(), hole_end, 1e-3);
+    EXPECT_NEAR(band.attribute("data-from").as_double(), hole_end - hole->frame_ms / 1000, 1e-3);
+    const std::string note = p.find_child_by_attribute("text", "class", "unseen-note").child_value();
+    EXPECT_NE(note.find("saw nothing for 1.8"), std::string::npos) << note;
+
+    std::size_t binned = 0;
+    for (const pugi::xml_node& bar : panel("histogram").find_child_by_attribute("g", "class", "histogram-bars").children("rect"))
+        binned += bar.attribute("data-count").as_uint();
+    EXPECT_EQ(binned, m.game_frames);
+    EXPECT_EQ(series(panel("percentiles"), "frame").attribute("data-points").as_uint(), m.game_frames);
 }
 
 // The page's pictures are the plot's panels, each drawn from the top of a

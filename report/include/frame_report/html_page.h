@@ -18,6 +18,7 @@ struct page_capture {
     const metrics* values = nullptr;
     const capture_metadata* metadata = nullptr;  // nullptr when no metadata file sits beside the capture
     std::string metadata_problem;                // why a metadata file that is there was not read
+    metric_options options{};                    // what `values` was computed with (the plots find the same frames)
 };
 
 // A section per capture, each with its own headline and plots.

@@ -25,14 +25,19 @@ std::string compare_json(const metrics& a, const std::vector<std::string>& warni
 std::string append_summary_csv(const std::string& path, const std::vector<metrics>& runs,
                                const std::vector<std::string>& labels = {});
 
-// One capture: frame interval, game, draw and gpu over time. Two captures: their
-// frame intervals overlaid. Both add a histogram and a percentile curve.
-std::string svg_plot(const std::vector<const capture*>& captures);
+// One capture: its frame times, game, draw and gpu over time. Two captures:
+// their frame times overlaid. Both add a histogram and a percentile curve.
+// The frames drawn are the game's frames the figures count (an interval
+// holding frames the recorder missed is drawn as those frames), found with
+// each capture's options (its probed polling period; default options where
+// `options` has none for it).
+std::string svg_plot(const std::vector<const capture*>& captures, const std::vector<metric_options>& options = {});
 // The same three panels as pictures of their own (SVG elements without an XML
 // declaration), for a page that lays them out itself; all empty without captures.
 struct plot_figures {
     std::string frame_time, histogram, percentiles;
 };
-plot_figures svg_plot_figures(const std::vector<const capture*>& captures);
+plot_figures svg_plot_figures(const std::vector<const capture*>& captures,
+                              const std::vector<metric_options>& options = {});
 
 }  // namespace frame_report

@@ -17,6 +17,7 @@ struct page_run {
     const capture* data = nullptr;
     const metrics* values = nullptr;
     run_info info;
+    metric_options options{};  // what `values` was computed with (the curves count the same frames)
 };
 
 std::string html_runs(const std::vector<page_run>& runs, const std::vector<metric_spread>& spreads,

@@ -43,6 +43,10 @@ struct frame_split {
 capture_health assess_health(const capture& cap, const std::vector<double>& intervals, const metric_options& options,
                              frame_split& split);
 
+// The split of cap.frame_intervals_ms() into the game's frames; another tool's
+// capture holds every present, so each of its intervals is one frame.
+frame_split game_frame_split(const capture& cap, const metric_options& options);
+
 // Stretches at least this long that hold missed frames are time the recorder did not see.
 constexpr double unseen_stretch_ms = 100.0;
 // A capture is unreliable past either share.

@@ -166,11 +166,15 @@ double resolution_of(const capture& cap, const std::vector<double>& intervals) {
 
 }  // namespace
 
-std::vector<double> game_frame_times(const capture& cap, const metric_options& options) {
+frame_split game_frame_split(const capture& cap, const metric_options& options) {
     const std::vector<double> intervals = cap.frame_intervals_ms();
-    if (intervals.empty() || cap.format != "frame_record") return intervals;
-    frame_split split;
-    assess_health(cap, intervals, options, split);
+    frame_split split{std::vector<std::size_t>(intervals.size(), 1), intervals};
+    if (!intervals.empty() && cap.format == "frame_record") assess_health(cap, intervals, options, split);
+    return split;
+}
+
+std::vector<double> game_frame_times(const capture& cap, const metric_options& options) {
+    const frame_split split = game_frame_split(cap, options);
     return game_frames(split.length_ms, split.frames);
 }
 

@@ -201,8 +201,11 @@ std::string warnings_part(const std::vector<std::pair<std::string, const page_ca
 
 // ---- Plots: the frame time first, then the histogram and the percentile curve.
 
-std::string plots_part(const std::vector<const capture*>& captures) {
-    const plot_figures figures = svg_plot_figures(captures);
+std::string plots_part(const std::vector<const page_capture*>& shown) {
+    std::vector<const capture*> captures;
+    std::vector<metric_options> options;
+    for (const page_capture* c : shown) captures.push_back(c->data), options.push_back(c->options);
+    const plot_figures figures = svg_plot_figures(captures, options);
     return "<section class=\"plots\">\n<figure class=\"plot frame-time\">\n" + figures.frame_time +
            "</figure>\n<figure class=\"plot histogram\">\n" + figures.histogram +
            "</figure>\n<figure class=\"plot percentiles\">\n" + figures.percentiles + "</figure>\n</section>\n";
@@ -301,7 +304,7 @@ std::string metadata_part(const std::string& summary, const std::string& fields_
 
 std::string capture_section(const page_capture& c, std::size_t number, const std::string& heading) {
     return "<section class=\"capture\" id=\"capture-" + std::to_string(number) + "\">\n" + headline(c, heading) +
-           warnings_part({{"", &c}}) + plots_part({c.data}) + metrics_part(*c.values) +
+           warnings_part({{"", &c}}) + plots_part({&c}) + metrics_part(*c.values) +
            metadata_part("Metadata", metadata_fields(c)) + "</section>\n";
 }
 
@@ -321,7 +324,7 @@ std::string html_compare(const page_capture& a, const page_capture& b) {
     const std::string name_a = file_name_of(a.data->source), name_b = file_name_of(b.data->source);
     const std::string title = name_a + " vs " + name_b;
     std::string body = "<section class=\"headline\">\n" + compare_headline(a, b) +
-                       "</section>\n" + warnings_part({{"A: ", &a}, {"B: ", &b}}) + plots_part({a.data, b.data});
+                       "</section>\n" + warnings_part({{"A: ", &a}, {"B: ", &b}}) + plots_part({&a, &b});
 
     const std::vector<metric_entry> list = list_metrics(*a.values);
     table rows = compare_rows(*a.values, *b.values);

@@ -83,10 +83,11 @@ std::string health_part(const std::vector<std::pair<std::string, const std::vect
 }
 
 plotted_set plotted(const std::string& name, const std::vector<page_run>& runs) {
-    plotted_set set{name, {}, {}};
+    plotted_set set{name, {}, {}, {}};
     for (const page_run& r : runs) {
         set.captures.push_back(r.data);
         set.values.push_back(r.values);
+        set.options.push_back(r.options);
     }
     return set;
 }

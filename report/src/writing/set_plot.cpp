@@ -131,8 +131,8 @@ std::string points_panel(const std::string& id, const std::string& title, const 
     return svg.str() + legend(sets, panel_top) + "</g>\n";
 }
 
-// Every run's sorted intervals against the percentile axis (the tail spread
-// out), drawn at a fixed number of points per run.
+// Every run's sorted frame times (the game's frames its figures count) against
+// the percentile axis (the tail spread out), drawn at a fixed number of points per run.
 std::string percentile_panel(const std::vector<plotted_set>& sets, double panel_top) {
     std::vector<std::vector<std::vector<double>>> sorted(sets.size());
     area a;
@@ -141,8 +141,9 @@ std::string percentile_panel(const std::vector<plotted_set>& sets, double panel_
     a.x_max = 0;
     double y_max = 0;
     for (std::size_t s = 0; s < sets.size(); ++s)
-        for (const capture* c : sets[s].captures) {
-            sorted[s].push_back(sorted_copy(c->frame_intervals_ms()));
+        for (std::size_t r = 0; r < sets[s].captures.size(); ++r) {
+            const metric_options options = r < sets[s].options.size() ? sets[s].options[r] : metric_options{};
+            sorted[s].push_back(sorted_copy(game_frame_times(*sets[s].captures[r], options)));
             const std::vector<double>& run = sorted[s].back();
             if (run.empty()) continue;
             a.x_max = std::max(a.x_max, percentile_axis_end(run.size()));
@@ -153,8 +154,8 @@ std::string percentile_panel(const std::vector<plotted_set>& sets, double panel_
     std::vector<std::pair<double, std::string>> ticks;
     for (double p : percentile_axis_ticks(a.x_max)) ticks.push_back({-std::log10(1 - p / 100), short_number(p) + " %"});
     std::ostringstream svg;
-    svg << panel_frame("percentiles", "Frame interval by percentile, every run",
-                       "percentile of frame intervals (log scale of the tail: 90, 99, 99.9 % equally spaced)",
+    svg << panel_frame("percentiles", "Frame time by percentile, every run",
+                       "percentile of frames (log scale of the tail: 90, 99, 99.9 % equally spaced)",
                        panel_top, a, ticks);
     for (double y : round_ticks(0, a.y_max, y_ticks_about))
         svg << "<line class=\"grid\" x1=\"" << area_left << "\" x2=\"" << area_right << "\" y1=\"" << at(a.py(y))
@@ -162,7 +163,7 @@ std::string percentile_panel(const std::vector<plotted_set>& sets, double panel_
             << "\" y=\"" << at(a.py(y) + 4) << "\" font-size=\"11\" text-anchor=\"end\">" << short_number(y)
             << "</text>\n";
     svg << "<text x=\"18\" y=\"" << at(a.top + a.height / 2) << "\" font-size=\"12\" text-anchor=\"middle\" "
-        << "transform=\"rotate(-90 18 " << at(a.top + a.height / 2) << ")\">frame interval (ms)</text>\n";
+        << "transform=\"rotate(-90 18 " << at(a.top + a.height / 2) << ")\">frame time (ms)</text>\n";
     bool clipped = false;
     for (std::size_t s = 0; s < sets.size(); ++s)
         for (std::size_t r = 0; r < sorted[s].size(); ++r) {

@@ -14,6 +14,7 @@ struct plotted_set {
     std::string name;
     std::vector<const capture*> captures;  // the runs, in order
     std::vector<const metrics*> values;    // their metrics, in the same order
+    std::vector<metric_options> options;   // what each run's metrics were computed with
 };
 
 // One SVG with three panels; one or two sets.

@@ -8,6 +8,8 @@
 
 #include "frame_report/file_name.h"
 #include "frame_report/outputs.h"
+#include "capture_health.h"
+#include "game_frames.h"
 #include "number_format.h"
 #include "plot_scales.h"
 #include "statistics.h"
@@ -32,6 +34,44 @@ struct series {
     std::string color;
     std::vector<point> points;
 };
+
+// What the plots draw of one capture: the game's frames, where an interval
+// holding frames the recorder missed is those frames (as every figure counts
+// them), and the stretches the recorder did not see.
+struct drawn_capture {
+    const capture* data = nullptr;
+    std::vector<point> frames;  // each frame at the time it ended, in seconds since the first kept row
+    std::vector<double> sorted;  // the frames' lengths (ms), sorted
+    std::vector<point> unseen;   // from and to, in seconds since the first kept row
+};
+
+drawn_capture drawn_of(const capture& cap, const metric_options& options) {
+    drawn_capture d;
+    d.data = &cap;
+    if (cap.rows.empty()) return d;
+    const frame_split split = game_frame_split(cap, options);
+    const double start = cap.rows.front().clock_s;
+    std::size_t i = 0;
+    for (const frame_row& row : cap.rows) {
+        if (!row.has_interval) continue;
+        const double end = row.clock_s - start;
+        const std::size_t k = split.frames[i];
+        if (k <= 1) {
+            d.frames.push_back({end, split.length_ms[i]});
+        } else {  // spread over the interval, the last ending where the recorder saw it
+            const std::vector<double> parts = game_frames({split.length_ms[i]}, {k});
+            const double step_s = row.frame_ms / 1000.0 / static_cast<double>(k);
+            for (std::size_t j = 0; j < k; ++j)
+                d.frames.push_back({end - step_s * static_cast<double>(k - 1 - j), parts[j]});
+            if (row.frame_ms >= unseen_stretch_ms) d.unseen.push_back({end - row.frame_ms / 1000.0, end});
+        }
+        ++i;
+    }
+    d.sorted.reserve(d.frames.size());
+    for (const point& f : d.frames) d.sorted.push_back(f.y);
+    std::sort(d.sorted.begin(), d.sorted.end());
+    return d;
+}
 
 // A panel's plot area on the page and the data range it shows.
 struct panel {
@@ -257,11 +297,12 @@ std::string label_for(const std::vector<const capture*>& captures, std::size_t i
 
 // The captures' limits taken together: the larger limit, cutting when some
 // interval lies beyond a capture's cut.
-display_limit shared_limit(const std::vector<std::vector<double>>& sorted_intervals) {
+display_limit shared_limit(const std::vector<drawn_capture>& drawn) {
     display_limit shared;
     double largest = 0;
     bool any_cut = false;
-    for (const std::vector<double>& sorted : sorted_intervals) {
+    for (const drawn_capture& d : drawn) {
+        const std::vector<double>& sorted = d.sorted;
         const display_limit own = display_limit_of(sorted);
         shared.limit = std::max(shared.limit, own.limit);
         any_cut = any_cut || own.cuts_tail;
@@ -271,15 +312,10 @@ display_limit shared_limit(const std::vector<std::vector<double>>& sorted_interv
     return shared;
 }
 
-std::vector<series> frame_time_lines(const std::vector<const capture*>& captures) {
+std::vector<series> frame_time_lines(const std::vector<const capture*>& captures,
+                                     const std::vector<drawn_capture>& drawn) {
     std::vector<series> lines;
-    for (std::size_t c = 0; c < captures.size(); ++c) {
-        const std::vector<frame_row>& rows = captures[c]->rows;
-        series frame{label_for(captures, c), capture_colors[c], {}};
-        for (const frame_row& row : rows)
-            if (row.has_interval) frame.points.push_back({row.clock_s - rows.front().clock_s, row.frame_ms});
-        lines.push_back(frame);
-    }
+    for (std::size_t c = 0; c < captures.size(); ++c) lines.push_back({label_for(captures, c), capture_colors[c], drawn[c].frames});
     // The thread and GPU times only fit on the page without a second capture.
     if (captures.size() == 1) {
         const std::vector<frame_row>& rows = captures.front()->rows;
@@ -297,9 +333,33 @@ std::vector<series> frame_time_lines(const std::vector<const capture*>& captures
     return lines;
 }
 
-std::string frame_time_panel(const std::vector<const capture*>& captures,
-                             const std::vector<std::vector<double>>& sorted_intervals, panel p) {
-    const std::vector<series> lines = frame_time_lines(captures);
+// A light band over each stretch the recorder did not see; the frames drawn
+// there are the ones the figures count, not ones it saw.
+std::string unseen_bands(const std::vector<drawn_capture>& drawn, const panel& p) {
+    std::ostringstream svg;
+    std::size_t stretches = 0;
+    double seconds = 0;
+    for (const drawn_capture& d : drawn)
+        for (const point& stretch : d.unseen) {
+            ++stretches;
+            seconds += stretch.y - stretch.x;
+            const double from = p.px(stretch.x), to = p.px(stretch.y);
+            svg << "<rect class=\"unseen\" data-from=\"" << fixed(stretch.x, 3) << "\" data-to=\"" << fixed(stretch.y, 3)
+                << "\" x=\"" << fixed(from, 2) << "\" y=\"" << fixed(p.area_top(), 2) << "\" width=\""
+                << fixed(std::max(to - from, 1.0), 2) << "\" height=\"" << area_height
+                << "\" fill=\"#d9d9d9\" fill-opacity=\"0.6\"/>\n";
+        }
+    if (stretches == 0) return {};
+    svg << "<text class=\"unseen-note\" data-stretches=\"" << stretches << "\" x=\"" << area_left << "\" y=\""
+        << fixed(p.area_bottom() + 66, 2) << "\" font-size=\"11\" fill=\"#555\">grey: the recorder saw nothing for "
+        << fixed(seconds, 2) << " s (" << stretches << (stretches == 1 ? " stretch" : " stretches")
+        << "); the frames drawn there are the ones the figures count, as estimated</text>\n";
+    return svg.str();
+}
+
+std::string frame_time_panel(const std::vector<const capture*>& captures, const std::vector<drawn_capture>& drawn,
+                             panel p) {
+    const std::vector<series> lines = frame_time_lines(captures, drawn);
     p.x_min = 0, p.x_max = 0, p.y_min = 0;
     double largest = 0;
     for (const series& s : lines)
@@ -307,7 +367,7 @@ std::string frame_time_panel(const std::vector<const capture*>& captures,
             p.x_max = std::max(p.x_max, pt.x);
             largest = std::max(largest, pt.y);
         }
-    p.y_max = capped_y_max(shared_limit(sorted_intervals), largest);
+    p.y_max = capped_y_max(shared_limit(drawn), largest);
     if (p.x_max <= 0) p.x_max = 1;
     if (p.y_max <= 0) p.y_max = 1;
 
@@ -315,10 +375,11 @@ std::string frame_time_panel(const std::vector<const capture*>& captures,
     if (captures.size() == 1) title += ": " + shortened(file_name_of(captures.front()->source));
     std::string svg = open_panel("frame-time", title, "time since first frame (s)", "frame time (ms)", p,
                                  round_tick_labels(p.x_min, p.x_max));
-    // Drawn last to first so the first series (the frame interval, or A) is on top.
+    svg += unseen_bands(drawn, p);
+    // Drawn last to first so the first series (the frame time, or A) is on top.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
     if (captures.size() == 1) {
-        const std::vector<double>& sorted = sorted_intervals.front();
+        const std::vector<double>& sorted = drawn.front().sorted;
         svg += level_markers({{"average", mean_of(sorted), "#111111"}, {"P99", percentile_sorted(sorted, 99), "#b03030"}},
                              p);
     }
@@ -327,15 +388,15 @@ std::string frame_time_panel(const std::vector<const capture*>& captures,
     return svg + legend(lines, p) + "</g>\n";
 }
 
-// Sorted intervals against −log10 of the share of intervals above them: each
+// Sorted frame times against −log10 of the share of frames above them: each
 // decade of the tail (90, 99, 99.9 %) gets the same width.
-std::string percentile_panel(const std::vector<const capture*>& captures,
-                             const std::vector<std::vector<double>>& sorted_intervals, panel p) {
+std::string percentile_panel(const std::vector<const capture*>& captures, const std::vector<drawn_capture>& drawn,
+                             panel p) {
     std::vector<series> lines;
     p.x_min = 0, p.x_max = 0, p.y_min = 0, p.y_max = 0;
     double largest = 0;
     for (std::size_t c = 0; c < captures.size(); ++c) {
-        const std::vector<double>& sorted = sorted_intervals[c];
+        const std::vector<double>& sorted = drawn[c].sorted;
         series s{label_for(captures, c), capture_colors[c], {}};
         const double last = static_cast<double>(sorted.size() > 1 ? sorted.size() - 1 : 1);
         for (std::size_t i = 0; i < sorted.size(); ++i)
@@ -344,47 +405,47 @@ std::string percentile_panel(const std::vector<const capture*>& captures,
         if (!sorted.empty()) largest = std::max(largest, sorted.back());
         lines.push_back(s);
     }
-    p.y_max = capped_y_max(shared_limit(sorted_intervals), largest);
+    p.y_max = capped_y_max(shared_limit(drawn), largest);
     if (p.y_max <= 0) p.y_max = 1;
     std::vector<tick> ticks;
     for (double pct : percentile_axis_ticks(p.x_max)) {
         const double x = -std::log10(1.0 - pct / 100.0);
         if (x <= p.x_max + 1e-9) ticks.push_back({x, short_number(pct) + " %"});
     }
-    std::string svg = open_panel("percentiles", "Frame interval by percentile",
-                                 "percentile of frame intervals (log scale of the tail: 90, 99, 99.9 % equally spaced)",
-                                 "frame interval (ms)", p, ticks);
+    std::string svg = open_panel("percentiles", "Frame time by percentile",
+                                 "percentile of frames (log scale of the tail: 90, 99, 99.9 % equally spaced)",
+                                 "frame time (ms)", p, ticks);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
     svg += clip_marks(lines, p);
     return svg + legend(lines, p) + "</g>\n";
 }
 
-// Shared bins over all captures, from below the smallest interval to just above
+// Shared bins over all captures, from below the shortest frame to just above
 // the display limit, and one overflow bin beyond; bar heights are the share of
-// each capture's intervals so captures of different length compare fairly.
-std::string histogram_panel(const std::vector<const capture*>& captures,
-                            const std::vector<std::vector<double>>& sorted_intervals, panel p) {
+// each capture's frames so captures of different length compare fairly.
+std::string histogram_panel(const std::vector<const capture*>& captures, const std::vector<drawn_capture>& drawn,
+                            panel p) {
     double smallest = 0;
     std::size_t most = 0;
-    for (std::size_t c = 0; c < sorted_intervals.size(); ++c) {
-        if (sorted_intervals[c].empty()) continue;
-        smallest = most == 0 ? sorted_intervals[c].front() : std::min(smallest, sorted_intervals[c].front());
-        most = std::max(most, sorted_intervals[c].size());
+    for (std::size_t c = 0; c < drawn.size(); ++c) {
+        if (drawn[c].sorted.empty()) continue;
+        smallest = most == 0 ? drawn[c].sorted.front() : std::min(smallest, drawn[c].sorted.front());
+        most = std::max(most, drawn[c].sorted.size());
     }
-    const histogram_bins bins = histogram_bins_for(smallest, shared_limit(sorted_intervals).limit, most);
+    const histogram_bins bins = histogram_bins_for(smallest, shared_limit(drawn).limit, most);
 
     std::vector<std::vector<std::size_t>> counts(captures.size(), std::vector<std::size_t>(bins.count + 1, 0));
     double top_share = 0;
     bool overflow = false;
     for (std::size_t c = 0; c < captures.size(); ++c) {
-        for (double v : sorted_intervals[c]) {
+        for (double v : drawn[c].sorted) {
             const double bin = std::floor((v - bins.low) / bins.width + 1e-9);
             ++counts[c][std::min(bins.count, static_cast<std::size_t>(std::max(bin, 0.0)))];
         }
         overflow = overflow || counts[c][bins.count] > 0;
         for (std::size_t n : counts[c])
             top_share = std::max(top_share, 100.0 * static_cast<double>(n) /
-                                                static_cast<double>(std::max<std::size_t>(sorted_intervals[c].size(), 1)));
+                                                static_cast<double>(std::max<std::size_t>(drawn[c].sorted.size(), 1)));
     }
     // The overflow bar gets a fixed slot at the right, apart from the round scale.
     constexpr double overflow_slot_px = 80;
@@ -393,11 +454,11 @@ std::string histogram_panel(const std::vector<const capture*>& captures,
                        : bins.high();
     p.y_min = 0, p.y_max = top_share > 0 ? top_share : 1;
 
-    std::string x_label = "frame interval (ms): " + std::to_string(bins.count) + " bins of " +
+    std::string x_label = "frame time (ms): " + std::to_string(bins.count) + " bins of " +
                           short_number(bins.width) + " ms";
     if (overflow) x_label += ", then one for all above";
     std::ostringstream svg;
-    svg << open_panel("histogram", "Frame interval histogram", x_label, "share of frames (%)", p,
+    svg << open_panel("histogram", "Frame time histogram", x_label, "share of frames (%)", p,
                       round_tick_labels(bins.low, bins.high()));
     std::vector<series> keys;
     const double slots = static_cast<double>(captures.size());
@@ -408,7 +469,7 @@ std::string histogram_panel(const std::vector<const capture*>& captures,
         keys.push_back({name, capture_colors[c], {}});
         svg << "<g class=\"histogram-bars\" data-series=\"" << escape_xml(name) << "\" fill=\"" << capture_colors[c]
             << "\">\n";
-        const double size = static_cast<double>(std::max<std::size_t>(sorted_intervals[c].size(), 1));
+        const double size = static_cast<double>(std::max<std::size_t>(drawn[c].sorted.size(), 1));
         for (std::size_t b = 0; b <= bins.count; ++b) {
             const bool is_overflow = b == bins.count;
             if (is_overflow && !overflow) break;
@@ -443,38 +504,39 @@ std::string svg_open(double height) {
     return svg.str();
 }
 
-std::vector<std::vector<double>> sorted_intervals_of(const std::vector<const capture*>& captures) {
-    std::vector<std::vector<double>> sorted_intervals;
-    for (const capture* cap : captures) sorted_intervals.push_back(sorted_copy(cap->frame_intervals_ms()));
-    return sorted_intervals;
+std::vector<drawn_capture> drawn_of(const std::vector<const capture*>& captures,
+                                    const std::vector<metric_options>& options) {
+    std::vector<drawn_capture> drawn;
+    for (std::size_t c = 0; c < captures.size(); ++c)
+        drawn.push_back(drawn_of(*captures[c], c < options.size() ? options[c] : metric_options{}));
+    return drawn;
 }
 
 }  // namespace
 
-std::string svg_plot(const std::vector<const capture*>& captures) {
+std::string svg_plot(const std::vector<const capture*>& captures, const std::vector<metric_options>& options) {
     const double height = panel_height * 3 + 20;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg_open(height);
     if (captures.empty()) return svg + "</svg>\n";
 
-    const std::vector<std::vector<double>> sorted_intervals = sorted_intervals_of(captures);
+    const std::vector<drawn_capture> drawn = drawn_of(captures, options);
     panel p;
     p.top = 0;
-    svg += frame_time_panel(captures, sorted_intervals, p);
+    svg += frame_time_panel(captures, drawn, p);
     p.top = panel_height;
-    svg += histogram_panel(captures, sorted_intervals, p);
+    svg += histogram_panel(captures, drawn, p);
     p.top = panel_height * 2;
-    svg += percentile_panel(captures, sorted_intervals, p);
+    svg += percentile_panel(captures, drawn, p);
     return svg + "</svg>\n";
 }
 
-plot_figures svg_plot_figures(const std::vector<const capture*>& captures) {
+plot_figures svg_plot_figures(const std::vector<const capture*>& captures, const std::vector<metric_options>& options) {
     if (captures.empty()) return {};
-    const std::vector<std::vector<double>> sorted_intervals = sorted_intervals_of(captures);
+    const std::vector<drawn_capture> drawn = drawn_of(captures, options);
     const panel p;  // each panel at the top of its own picture
     const std::string open = svg_open(panel_height), close = "</svg>\n";
-    return {open + frame_time_panel(captures, sorted_intervals, p) + close,
-            open + histogram_panel(captures, sorted_intervals, p) + close,
-            open + percentile_panel(captures, sorted_intervals, p) + close};
+    return {open + frame_time_panel(captures, drawn, p) + close, open + histogram_panel(captures, drawn, p) + close,
+            open + percentile_panel(captures, drawn, p) + close};
 }
 
 }  // namespace frame_report
