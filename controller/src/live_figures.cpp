@@ -23,8 +23,7 @@ std::vector<std::string> short_warnings(const frame_report::capture_health& h) {
     for (const frame_report::unseen_stretch& stretch : h.unseen)
         longest_unseen_ms = std::max(longest_unseen_ms, stretch.length_ms);
     if (longest_unseen_ms > 0) warnings.push_back("nothing seen for " + with_decimals(longest_unseen_ms / 1000, 2) + " s");
-    // The report's threshold for its missed-frame warning (report/README.md).
-    if (h.missed_frames_pct > 0.1)
+    if (h.missed_frames_pct > frame_report::missed_frames_warning_pct)
         warnings.push_back("~" + std::to_string(h.missed_frames) + " missed (" + with_decimals(h.missed_frames_pct, 1) +
                            " %)");
     if (h.at_polls_limit)

@@ -46,6 +46,10 @@ struct unseen_stretch {
 enum class poll_period_source { seen, probe, assumed };
 const char* poll_period_source_name(poll_period_source s);  // "seen", "probe", "assumed"
 
+// More than this share (%) of the frames estimated missed is worth a warning
+// wherever the figures are printed.
+constexpr double missed_frames_warning_pct = 0.1;
+
 // What the capture can and cannot show; README.md defines each figure.
 struct capture_health {
     bool polling_period_seen = false;  // intervals cluster at the recorder's poll

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t neighbour_reach = 8;
 constexpr double saturated_poll_ms = 2.0;
-constexpr double missed_warning_pct = 0.1;
 constexpr std::size_t fewest_tail_intervals = 10;
 constexpr std::size_t most_stretches_named = 3;
 
@@ -51,7 +50,7 @@ double neighbours_mean(const std::vector<double>& intervals, std::size_t i, doub
 
 std::vector<std::string> warnings_for(const capture_health& h) {
     std::vector<std::string> lines;
-    if (h.missed_frames_pct > missed_warning_pct)
+    if (h.missed_frames_pct > missed_frames_warning_pct)
         lines.push_back("an estimated " + std::to_string(h.missed_frames) + " frames (" + fixed(h.missed_frames_pct, 2) +
                         " %) passed unseen between two polls; the figures count them as the game's frames");
     for (std::size_t i = 0; i < h.unseen.size() && i < most_stretches_named; ++i)

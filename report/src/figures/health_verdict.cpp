@@ -9,7 +9,6 @@ namespace frame_report {
 
 namespace {
 
-constexpr double caution_missed_pct = 0.1;  // where the missed-frame warning starts
 constexpr std::size_t fewest_tail_intervals = 10;
 
 std::string missed_reason(const metrics& m) {
@@ -47,7 +46,7 @@ health_verdict judge_health(const metrics& m) {
     if (h.at_polls_limit)
         return {health_level::poor, "frames come about as fast as the recorder polls (every " +
                                         fixed(h.polling_period_ms, 2) + " ms): the FPS figures are a lower bound"};
-    if (h.missed_frames_pct > caution_missed_pct)
+    if (h.missed_frames_pct > missed_frames_warning_pct)
         return {health_level::caution, missed_reason(m) + "; the figures count them as estimated"};
     if (!h.unseen.empty())
         return {health_level::caution, "the recorder saw nothing for " + fixed(h.unseen_ms / 1000, 2) +
@@ -59,7 +58,7 @@ health_verdict judge_health(const metrics& m) {
                                            std::to_string(m.intervals) + " intervals: a longer capture steadies them"};
     return {health_level::good, h.missed_frames == 0
                                     ? "no frames missed; P99 rests on " + std::to_string(tail) + " intervals"
-                                    : missed_reason(m) + ", within 0.1 %"};
+                                    : missed_reason(m) + ", within " + fixed(missed_frames_warning_pct, 1) + " %"};
 }
 
 }  // namespace frame_report
