@@ -174,6 +174,9 @@ def measure(build, scratch, report, seconds, case, machine, tally):
 
     # The first row has no interval; a partial first interval left out moves the start one row on.
     first_row = 1 if health["partial_first_left_out"] else 0
+    if len([r for r in matched if r >= first_row]) < 2:
+        print(f"missed_frames: {case}: too few rows matched a truth frame to compare figures", file=sys.stderr)
+        return
     first, last = covered_span(matched, first_row)
     true_figures = figures(truth_frame_times(truth, freq, first, last))
     corrected, uncorrected = report_figures(result["metrics"]), report_figures(result["metrics_uncorrected"])
