@@ -212,6 +212,33 @@ TEST(RecorderModel, FiguresMatchTheGamesFrames) {
     EXPECT_NE(short_summary(saturated).find("lower bound"), std::string::npos) << short_summary(saturated);
 }
 
+// A game that stalls and then runs the frames it owes back to back leaves the
+// same rows as frames the recorder missed while the game ran evenly: the
+// figures split the interval evenly, and the warning names the other reading.
+TEST(RecorderModel, AStallTheGameCaughtUpOnIsNamedBesideTheEvenSplit) {
+    std::vector<testing::model_frame> stalls = steady_frames(144, 20, 0.7);
+    for (std::size_t i = 200; i + 6 < stalls.size(); i += 400) {
+        stalls[i] = {45.0, 4.9};  // waiting, not working: no stage grows
+        for (std::size_t j = 1; j <= 5; ++j) stalls[i + j] = {0.05, 0.04};
+    }
+    const metrics m = compute_metrics(testing::record_through_model(stalls, {}));
+    ASSERT_GT(m.health.missed_frames, 0u);
+    ASSERT_TRUE(m.uncorrected);
+    EXPECT_GE(m.uncorrected->frame_time_ms.max, 45.0);
+    EXPECT_LT(m.frame_time_ms.max, 45.0);
+    EXPECT_GE(m.health.longest_missed_interval_ms, 45.0);
+    EXPECT_TRUE(any_warning_has(m, "spread evenly over their intervals (the longest 4"));
+    EXPECT_TRUE(any_warning_has(m, "had the game stalled there and caught up"));
+
+    // Time the recorder did not see is stated as such, not as a possible stall.
+    testing::recorder_model held_off;
+    held_off.held_off_from_ms = 4000;
+    held_off.held_off_to_ms = 5800;
+    const metrics hole = compute_metrics(testing::record_through_model(steady_frames(60, 20, 0.7), held_off));
+    EXPECT_TRUE(any_warning_has(hole, "saw nothing for 1.8"));
+    EXPECT_FALSE(any_warning_has(hole, "stalled"));
+}
+
 TEST(RecorderModel, ACaptureThatIsAllHoleStillReports) {
     testing::recorder_model starved;
     starved.held_off_from_ms = 100;

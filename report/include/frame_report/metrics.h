@@ -59,6 +59,9 @@ struct capture_health {
     std::size_t missed_frames = 0;     // estimated frames the recorder never saw
     std::vector<missed_interval> missed_at;  // where they were counted, in file order
     double missed_frames_pct = 0;      // of intervals + missed frames
+    // The longest interval shorter than an unseen stretch that holds missed
+    // frames: a game that stalled there and caught up had a frame about this long.
+    double longest_missed_interval_ms = 0;
     double steady_share_pct = 0;       // intervals within one poll of their neighbours' median
     bool partial_first_left_out = false;
     std::vector<unseen_stretch> unseen;  // in file order

@@ -48,11 +48,23 @@ double neighbours_mean(const std::vector<double>& intervals, std::size_t i, doub
     return count ? sum / static_cast<double>(count) : typical;
 }
 
+// The capture cannot tell frames the recorder missed while the game ran on
+// from a game that stalled and then ran the frames it owed back to back
+// (a game keeping a fixed schedule does): the even split is right for the
+// first, and understates the longest frame and the lows for the second.
+std::string stall_caveat(const capture_health& h) {
+    if (h.longest_missed_interval_ms <= 0) return {};
+    return ", spread evenly over their intervals (the longest " + fixed(h.longest_missed_interval_ms, 2) +
+           " ms); had the game stalled there and caught up, its max and lows lie nearer the figures over the "
+           "recorded intervals (JSON metrics_uncorrected)";
+}
+
 std::vector<std::string> warnings_for(const capture_health& h) {
     std::vector<std::string> lines;
     if (h.missed_frames_pct > missed_frames_warning_pct)
         lines.push_back("an estimated " + std::to_string(h.missed_frames) + " frames (" + fixed(h.missed_frames_pct, 2) +
-                        " %) passed unseen between two polls; the figures count them as the game's frames");
+                        " %) passed unseen between two polls; the figures count them as the game's frames" +
+                        stall_caveat(h));
     for (std::size_t i = 0; i < h.unseen.size() && i < most_stretches_named; ++i)
         lines.push_back("the recorder saw nothing for " + length_text(h.unseen[i].length_ms) + " at line " +
                         std::to_string(h.unseen[i].line) + "; about " + std::to_string(h.unseen[i].frames) + " frames");
@@ -208,6 +220,8 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
         if (intervals[i] >= unseen_stretch_ms) {
             h.unseen.push_back({row.line, intervals[i], held - 1});
             h.unseen_ms += intervals[i];
+        } else {
+            h.longest_missed_interval_ms = std::max(h.longest_missed_interval_ms, intervals[i]);
         }
     }
     h.steady_share_pct = 100.0 * static_cast<double>(steady) / static_cast<double>(n);
