@@ -2,11 +2,15 @@
 // stand-in game, checked against the game's own log of every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
 #include "frame_report/frame_report.h"
+#include "poll_probe.h"
 #include "stand_in_run.h"
 #include "truth_log.h"
 
@@ -122,6 +126,67 @@ TEST(ReportAgainstTruth, LongFramesAreNotCountedAsMissedOnes) {
     EXPECT_GE(long_frames, 30u);
     // A poll delayed past the next frames' catch-up may still pass for a missed frame.
     EXPECT_LE(counted_as_missed, long_frames / 10) << counted_as_missed << " of " << long_frames;
+}
+
+// R-7, as the report reads percentiles from sorted frames.
+double percentile_of_sorted(const std::vector<double>& sorted, double p) {
+    const double rank = (static_cast<double>(sorted.size()) - 1) * p / 100;
+    const auto lower = static_cast<std::size_t>(rank);
+    if (lower + 1 >= sorted.size()) return sorted.back();
+    return sorted[lower] + (rank - static_cast<double>(lower)) * (sorted[lower + 1] - sorted[lower]);
+}
+
+TEST(ReportAgainstTruth, PercentilesWithThePollsBlurTakenOut) {
+    // The period probed as the controller probes it before a capture.
+    const double period = probe_poll_period().figures.median_ms;
+    ASSERT_GT(period, 0);
+    const reported_run r = record({"--fps", "144", "--phases", "cap", "--mark-frames"}, 2900);
+    frame_report::metric_options probed;
+    probed.probed_poll_period_ms = period;
+    const frame_report::metrics m = frame_report::compute_metrics(r.capture, probed);
+    ASSERT_TRUE(m.without_poll_correction);
+
+    // The game's frames over the span the intervals cover: from the frame of
+    // the row before the first interval to the frame of the last row.
+    std::map<std::string, std::size_t> index_of_values;
+    for (std::size_t i = 0; i < r.truth.frames.size(); ++i) index_of_values[r.truth.frames[i].values] = i;
+    std::size_t first = 0, last = 0;
+    bool started = false;
+    for (std::size_t i = 0; i < r.capture.rows.size(); ++i) {
+        const auto at = index_of_values.find(row_values(r.capture.rows[i]));
+        ASSERT_NE(at, index_of_values.end()) << row_values(r.capture.rows[i]);
+        if (!started && i + 1 < r.capture.rows.size() && r.capture.rows[i + 1].has_interval) {
+            first = at->second;
+            started = true;
+        }
+        last = at->second;
+    }
+    ASSERT_GT(last, first + 1000);
+    std::vector<double> truth;
+    for (std::size_t f = first + 1; f <= last; ++f)
+        truth.push_back(static_cast<double>(r.truth.frames[f].qpc - r.truth.frames[f - 1].qpc) * 1000.0 /
+                        static_cast<double>(r.truth.frequency));
+    std::sort(truth.begin(), truth.end());
+
+    // Taking the blur out never leaves a percentile further from the game's
+    // than reading it straight from the frames, beyond half a period (on a
+    // quiet machine it brings P95 most of the blur nearer); with missed frames
+    // the figures stay as polled.
+    const struct {
+        const char* name;
+        double p, corrected, as_polled;
+    } figures[] = {
+        {"P95", 95, m.frame_time_ms.p95, m.without_poll_correction->frame_time_ms.p95},
+        {"P99", 99, m.frame_time_ms.p99, m.without_poll_correction->frame_time_ms.p99},
+        {"P99.9", 99.9, m.frame_time_ms.p99_9, m.without_poll_correction->frame_time_ms.p99_9},
+    };
+    for (const auto& f : figures) {
+        const double game = percentile_of_sorted(truth, f.p);
+        EXPECT_LE(std::abs(f.corrected - game), std::abs(f.as_polled - game) + period / 2)
+            << f.name << ": the game's " << game << " ms, with the blur taken out " << f.corrected << ", as polled "
+            << f.as_polled << " (period " << period << " ms, missed " << m.health.missed_frames_pct << " %)";
+        if (m.health.missed_frames_pct > 0.1) EXPECT_EQ(f.corrected, f.as_polled) << f.name;
+    }
 }
 
 }  // namespace

@@ -137,8 +137,16 @@ struct metrics {
     capture_health health;
 
     // The same figures over the intervals as recorded, each counted as one
-    // frame; null when nothing was missed (then they equal the figures above).
+    // frame, the percentiles read straight from them; null when neither the
+    // missed frames nor the polls' blur changed a figure (then they equal the
+    // figures above).
     std::shared_ptr<const metrics> uncorrected;
+    // The figures over the game's frames with the percentiles read straight
+    // from them, the polls' blur left in; null for other tools' files.
+    std::shared_ptr<const metrics> without_poll_correction;
+    // P95, P99, P99.9 and the figures read from them have the polls' blur
+    // taken out (README.md says when).
+    bool poll_blur_taken_out = false;
 };
 
 // What held a frame back. README.md gives the rule and its threshold.

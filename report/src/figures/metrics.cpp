@@ -8,6 +8,7 @@
 #include "capture_health.h"
 #include "exact_sum.h"
 #include "game_frames.h"
+#include "poll_blur.h"
 #include "present_health.h"
 #include "statistics.h"
 #include "time_figures.h"
@@ -153,6 +154,30 @@ void describe_frames(const std::vector<double>& frames, const metric_options& op
     count_stutters(frames, m);
 }
 
+// The mean of the weight at or above a value, as the lows' mean of the frames at or above it.
+double mean_from(const grid_distribution& d, double threshold_ms, double highest_ms) {
+    double sum = 0, weight = 0;
+    for (std::size_t j = 0; j < d.at_ms.size(); ++j)
+        if (d.at_ms[j] >= threshold_ms) sum += d.weight[j] * d.at_ms[j], weight += d.weight[j];
+    return weight > 0 ? std::min(highest_ms, sum / weight) : threshold_ms;
+}
+
+// The percentiles over the frames, and the figures read from them, with the
+// polls' blur taken out (README.md); everything else stays as observed.
+void take_out_poll_blur(const std::vector<double>& frames, double period_ms, metrics& m) {
+    const std::vector<double> sorted = sorted_copy(frames);
+    const grid_distribution d = unblurred_frame_times(sorted, period_ms);
+    const double lowest = sorted.front(), highest = sorted.back();
+    frame_time_stats& t = m.frame_time_ms;
+    t.p95 = unblurred_percentile(d, 95, lowest, highest);
+    t.p99 = unblurred_percentile(d, 99, lowest, highest);
+    t.p99_9 = unblurred_percentile(d, 99.9, lowest, highest);
+    m.p1_fps = 1000.0 / t.p99;
+    m.p0_1_fps = 1000.0 / t.p99_9;
+    m.low_1pct_fps = 1000.0 / mean_from(d, t.p99, highest);
+    m.low_0_1pct_fps = 1000.0 / mean_from(d, t.p99_9, highest);
+}
+
 // The step the values are written in: 0.01 ms for the recorder's files; for
 // other tools' files the finest decimal any interval uses.
 double resolution_of(const capture& cap, const std::vector<double>& intervals) {
@@ -198,18 +223,29 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
         m.health = assess_health(cap, intervals, options, split);
     else
         m.health = assess_present_health(cap, intervals);
-    if (m.health.missed_frames == 0) {
-        m.game_frames = intervals.size();
-        describe_frames(intervals, options, m);
-    } else {
-        const std::vector<double> frames = game_frames(split.length_ms, split.frames);
-        m.game_frames = frames.size();
-        describe_frames(frames, options, m);
+    const std::vector<double> frames =
+        m.health.missed_frames == 0 ? intervals : game_frames(split.length_ms, split.frames);
+    m.game_frames = frames.size();
+    describe_frames(frames, options, m);
+    // Only the recorder polls: other tools' files hold each present's own time.
+    // The blur is that of polls that came within a period of each frame; where
+    // the recorder missed frames or frames come as fast as the polls, it was
+    // held off longer, and taking the blur out makes the figures no truer.
+    if (cap.format == "frame_record") {
+        m.without_poll_correction = std::make_shared<metrics>(m);
+        if (m.health.missed_frames_pct <= missed_frames_warning_pct && !m.health.at_polls_limit) {
+            take_out_poll_blur(frames, m.health.polling_period_ms, m);
+            m.poll_blur_taken_out = true;
+        }
+    }
+    if (m.health.missed_frames != 0) {
         auto as_recorded = std::make_shared<metrics>();
         as_recorded->source = m.source;
         as_recorded->game_frames = intervals.size();
         describe_frames(intervals, options, *as_recorded);
         m.uncorrected = std::move(as_recorded);
+    } else {
+        m.uncorrected = m.without_poll_correction;
     }
     // A sampled log's rows do not add up to its length: its clock gives it.
     if (cap.sample_period_ms > 0) m.duration_s = cap.rows.back().clock_s - cap.rows.front().clock_s;

@@ -55,6 +55,11 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
     json uncorrected = json::object();
     for (const metric_entry& e : list_metrics(m.uncorrected ? *m.uncorrected : m))
         if (is_frame_figure_key(e.key)) uncorrected[pointer_for(e.key)] = value_json(e, e.value);
+    // The figures over the game's frames with the percentiles read straight
+    // from them, before the polls' blur was taken out.
+    json as_polled = json::object();
+    for (const metric_entry& e : list_metrics(m.without_poll_correction ? *m.without_poll_correction : m))
+        if (is_frame_figure_key(e.key)) as_polled[pointer_for(e.key)] = value_json(e, e.value);
     return {{"file", m.source},
             {"format", m.format},
             {"timeline", m.timeline},
@@ -62,7 +67,8 @@ json capture_json(const metrics& m, const std::vector<std::string>& warnings) {
             {"figure_warnings", figure_warnings(m)},
             {"health", health},
             {"metrics", metrics_object},
-            {"metrics_uncorrected", uncorrected}};
+            {"metrics_uncorrected", uncorrected},
+            {"metrics_without_poll_correction", as_polled}};
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ std::string polling_period_note(const metrics& m) {
             break;
     }
     return why + "; each interval carries up to one polling period of error either way, so a steady game's histogram "
-                 "can show two peaks a period apart";
+                 "can show two peaks a period apart" +
+           (m.poll_blur_taken_out ? "; P95, P99 and P99.9 have that blur taken out" : "");
 }
 
 table metric_rows(const metrics& m) {
