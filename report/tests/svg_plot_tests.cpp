@@ -473,6 +473,23 @@ TEST_F(SvgPlot, TheGamesFramesAreDrawnWhereTheRecorderMissedThem) {
     EXPECT_EQ(series(panel("percentiles"), "frame").attribute("data-points").as_uint(), m.game_frames);
 }
 
+// A healthy capture's P99 has the polls' blur taken out: its line is the
+// headline's figure, not the curve's 99 %.
+TEST_F(SvgPlot, TheP99LineIsTheFiguresOwn) {
+    std::vector<testing::model_frame> frames;
+    for (int i = 0; i < 2880; ++i) frames.push_back({i % 2 ? 6.0 : 8.0, 4.0});
+    const capture cap = testing::record_through_model(frames, {});
+    metric_options options;
+    options.probed_poll_period_ms = 1.15;
+    const metrics m = compute_metrics(cap, options);
+    ASSERT_TRUE(m.poll_blur_taken_out);
+    ASSERT_GT(std::abs(m.frame_time_ms.p99 - m.without_poll_correction->frame_time_ms.p99), 0.1);
+    const std::string svg = svg_plot({&cap}, {options});
+    ASSERT_TRUE(document.load_string(svg.c_str()));
+    const pugi::xml_node p99 = panel("frame-time").find_child_by_attribute("line", "data-marker", "P99");
+    EXPECT_NEAR(p99.attribute("data-value").as_double(), m.frame_time_ms.p99, 1e-4);
+}
+
 // The page's pictures are the plot's panels, each drawn from the top of a
 // picture of its own that holds all of it.
 TEST_F(SvgPlot, FiguresArePanelsOfTheirOwn) {

@@ -43,6 +43,7 @@ struct drawn_capture {
     std::vector<point> frames;  // each frame at the time it ended, in seconds since the first kept row
     std::vector<double> sorted;  // the frames' lengths (ms), sorted
     std::vector<point> unseen;   // from and to, in seconds since the first kept row
+    double mean_ms = 0, p99_ms = 0;  // the figures' own, for the level lines
 };
 
 drawn_capture drawn_of(const capture& cap, const metric_options& options) {
@@ -379,9 +380,7 @@ std::string frame_time_panel(const std::vector<const capture*>& captures, const 
     // Drawn last to first so the first series (the frame time, or A) is on top.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) svg += polyline(*it, p);
     if (captures.size() == 1) {
-        const std::vector<double>& sorted = drawn.front().sorted;
-        svg += level_markers({{"average", mean_of(sorted), "#111111"}, {"P99", percentile_sorted(sorted, 99), "#b03030"}},
-                             p);
+        svg += level_markers({{"average", drawn.front().mean_ms, "#111111"}, {"P99", drawn.front().p99_ms, "#b03030"}}, p);
     }
     svg += fps_scale(p);
     svg += clip_marks({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(captures.size())}, p);
@@ -509,6 +508,13 @@ std::vector<drawn_capture> drawn_of(const std::vector<const capture*>& captures,
     std::vector<drawn_capture> drawn;
     for (std::size_t c = 0; c < captures.size(); ++c)
         drawn.push_back(drawn_of(*captures[c], c < options.size() ? options[c] : metric_options{}));
+    // One capture gets level lines: the headline's own average and P99 (its P99
+    // may have the polls' blur taken out, so it can sit below the curve's 99 %).
+    if (captures.size() == 1 && captures.front()->frame_intervals_ms().size() > 0) {
+        const metrics m = compute_metrics(*captures.front(), options.empty() ? metric_options{} : options.front());
+        drawn.front().mean_ms = m.frame_time_ms.mean;
+        drawn.front().p99_ms = m.frame_time_ms.p99;
+    }
     return drawn;
 }
 
