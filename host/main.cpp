@@ -121,7 +121,11 @@ frame_counts counts_of(uint64_t n) {
         c = counts_for_frame(g_pattern, n);
     } else {
         c = counts_for_phase(phase_of(n), g_period_ms, g_phase_seconds_per_cycle);
-        c.game += static_cast<uint32_t>(n % 2);  // a new game count every frame
+        // A game count no frame of the last thousand shares: the recorder tells
+        // frames apart by it, so it then sees a new frame however many it
+        // missed. A thousand cycles are a third of a microsecond, too little
+        // to show in the figures' hundredths of a millisecond.
+        c.game += static_cast<uint32_t>(n % 1000);
     }
     const double cycles_per_ms = 1.0 / (g_phase_seconds_per_cycle * 1000.0);
     if (g_mark_frames) {
