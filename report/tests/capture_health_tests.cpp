@@ -174,6 +174,10 @@ TEST(RecorderModel, FiguresMatchTheGamesFrames) {
     testing::recorder_model late;
     late.late_every = 997;  // now and then a poll 15 ms late: two frames pass unseen
     late.late_by_ms = 15;
+    // A loaded machine: a frame every one or two polls, about as often one as two.
+    testing::recorder_model slow_polls, slower_polls;
+    slow_polls.poll_ms = 1.4;
+    slower_polls.poll_ms = 1.5;  // two polls last one and a half frames
     testing::recorder_model held_off;
     held_off.held_off_from_ms = 4000;
     held_off.held_off_to_ms = 5800;
@@ -181,6 +185,8 @@ TEST(RecorderModel, FiguresMatchTheGamesFrames) {
         {"steady 60 fps", steady_frames(60, 20, 0.7), {}, false},
         {"144 fps with hitches whose stage grows", hitches, {}, false},
         {"144 fps, late polls", steady_frames(144, 20, 0.7), late, false},
+        {"500 fps, polls every 1.4 ms", steady_frames(500, 10, 0.75), slow_polls, false},
+        {"500 fps, polls every 1.5 ms", steady_frames(500, 10, 0.75), slower_polls, false},
         {"500 fps, the recorder held off for 1.8 s", steady_frames(500, 10, 0.75), held_off, true},
         {"60 fps, the recorder held off for 1.8 s", steady_frames(60, 20, 0.7), held_off, true},
     };

@@ -20,6 +20,8 @@ constexpr std::size_t neighbour_reach = 8;
 constexpr double saturated_poll_ms = 2.0;
 constexpr std::size_t fewest_tail_intervals = 10;
 constexpr std::size_t most_stretches_named = 3;
+// Frames longer than this many polling periods: one seen late can last a poll longer.
+constexpr double late_frame_polls = 1.25;
 
 double largest_work_ms(const frame_row& row) { return std::max({row.game_ms, row.draw_ms, row.gpu_ms}); }
 
@@ -203,13 +205,20 @@ capture_health assess_health(const capture& cap, const std::vector<double>& inte
         std::size_t given_back = i + 1;
         for (; given_back < n && given_back <= i + neighbour_reach && intervals[given_back] < typical; ++given_back)
             span -= typical - intervals[given_back];
-        if (std::round(span / typical) < 2) continue;
+        // Measured in the neighbours' mean frame: where the polls make intervals
+        // of one and of two polls, their median is one of the two. And a frame
+        // seen late lasts at most a poll longer than it is, which near the
+        // polls' limit passes half a frame; only when frames come faster than
+        // that does nearly every poll find a new one, so that an interval of
+        // two polls holds a frame missed.
+        const double frame_ms = neighbours_mean(intervals, i, typical);
+        if (std::round(span / frame_ms) < 2) continue;
+        if (frame_ms > late_frame_polls * h.polling_period_ms && span <= frame_ms + h.polling_period_ms) continue;
         // Two or more frames in one interval only if the frame seen did about as
         // much work as its neighbours: a stage that grew with the interval made
         // one long frame.
         const double grown = work[i] - neighbours_median(work, i, neighbour_reach);
-        if (grown > 0.5 * (span - typical)) continue;
-        const double frame_ms = neighbours_mean(intervals, i, typical);
+        if (grown > 0.5 * (span - frame_ms)) continue;
         const auto held = static_cast<std::size_t>(std::max(2.0, std::round(span / frame_ms)));
         split.frames[i] = held;
         // In whole nanoseconds, so the lengths still add up exactly.
