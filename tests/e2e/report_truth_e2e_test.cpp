@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -188,5 +189,145 @@ TEST(ReportAgainstTruth, PercentilesWithThePollsBlurTakenOut) {
         if (m.health.missed_frames_pct > 0.1) EXPECT_EQ(f.corrected, f.as_polled) << f.name;
     }
 }
+
+// A game faster than the polls, with hitches: every 40th frame lasts 3, 6 or
+// 12 periods, its largest stage taking the extra time.
+constexpr long long long_every = 40;
+constexpr double long_factors[] = {3, 6, 12};
+
+double periods_of(long long frame) {
+    return frame > 0 && frame % long_every == 0 ? long_factors[(frame / long_every - 1) % 3] : 1.0;
+}
+
+// What the game did in the intervals a capture holds, from its truth log, with
+// each row placed on its frame (--mark-frames gives every frame its own figures).
+struct truth_span {
+    std::vector<long long> frame_of_row;  // -1: a row that is no frame of the game
+    std::size_t unplaced = 0;
+    std::size_t frames = 0;       // the game's frames that ended in the captured intervals
+    double ms = 0;                // their time
+    double longest_ms = 0;        // the longest of them
+    double longest_hitch_ms = 0;  // the longest of the long frames among them
+    double fps() const { return 1000.0 * static_cast<double>(frames) / ms; }
+};
+
+truth_span truth_over_intervals(const reported_run& r) {
+    std::map<std::string, long long> frame_of_values;
+    std::vector<int64_t> qpc_of_frame(r.truth.frames.size(), 0);
+    for (const truth_frame& f : r.truth.frames) {
+        frame_of_values[f.values] = static_cast<long long>(f.frame);
+        if (f.frame < qpc_of_frame.size()) qpc_of_frame[f.frame] = f.qpc;
+    }
+    const double ms_per_tick = 1000.0 / static_cast<double>(r.truth.frequency);
+    truth_span span;
+    long long from = -1;  // the frame of the last placed row from which every interval on is counted
+    for (const frame_report::frame_row& row : r.capture.rows) {
+        const auto found = frame_of_values.find(row_values(row));
+        const long long frame = found == frame_of_values.end() ? -1 : found->second;
+        span.frame_of_row.push_back(frame);
+        if (frame < 0) ++span.unplaced;
+        if (!row.has_interval) {
+            from = frame;
+            continue;
+        }
+        if (frame < 0) continue;  // its interval is counted with the next placed row's
+        if (from >= 0 && frame > from) {
+            span.frames += static_cast<std::size_t>(frame - from);
+            span.ms += static_cast<double>(qpc_of_frame[frame] - qpc_of_frame[from]) * ms_per_tick;
+            for (long long f = from + 1; f <= frame; ++f) {
+                const double length = static_cast<double>(qpc_of_frame[f] - qpc_of_frame[f - 1]) * ms_per_tick;
+                span.longest_ms = std::max(span.longest_ms, length);
+                if (periods_of(f) > 1) span.longest_hitch_ms = std::max(span.longest_hitch_ms, length);
+            }
+        }
+        from = frame;
+    }
+    return span;
+}
+
+class FastGameAgainstTruth : public ::testing::TestWithParam<int> {};
+
+// The figures over the game's frames against the game's own log of them, at
+// 500 fps (a frame every 1.7 polls under Wine) and 1000 fps (frames as fast as
+// the polls). Other builds and Wine tests may load the machine: where the
+// recorder was starved, the report must say so, and the figures are held only
+// to what it then claims.
+TEST_P(FastGameAgainstTruth, CorrectedFiguresFollowTheGame) {
+    const int fps = GetParam();
+    const double period_ms = 1000.0 / fps;
+    const unsigned frames = fps == 500 ? 3000 : 4000;
+    const reported_run r =
+        record({"--fps", std::to_string(fps), "--phases", "cap", "--mark-frames", "--long-frames", "40:3,6,12"}, frames);
+    const truth_span truth = truth_over_intervals(r);
+    const frame_report::metrics& m = r.metrics;
+    const frame_report::capture_health& h = m.health;
+    const frame_report::metrics& raw = m.uncorrected ? *m.uncorrected : m;
+    ASSERT_GT(truth.frames, frames / 2u);
+    EXPECT_LE(truth.unplaced, r.capture.rows.size() / 100);
+    const double poll = h.polling_period_ms;
+    std::string warnings;
+    for (const std::string& w : h.figure_warnings) warnings += w + "\n";
+    char margins[400];
+    std::snprintf(margins, sizeof margins,
+                  "fps %.2f (uncorrected %.2f, truth %.2f); frames %zu (intervals %zu, truth %zu); max %.2f ms "
+                  "(uncorrected %.2f, truth %.2f, longest hitch %.2f); poll %.2f ms; missed %.2f %%, unseen %.0f ms",
+                  m.average_fps, raw.average_fps, truth.fps(), m.game_frames, m.intervals, truth.frames,
+                  m.frame_time_ms.max, raw.frame_time_ms.max, truth.longest_ms, truth.longest_hitch_ms, poll,
+                  h.missed_frames_pct, h.unseen_ms);
+    SCOPED_TRACE(margins);
+    RecordProperty("margins", margins);
+
+    // What the report must say of a starved recorder.
+    if (h.missed_frames_pct > 0.1) EXPECT_NE(warnings.find("passed unseen"), std::string::npos) << warnings;
+    if (h.unreliable) EXPECT_NE(warnings.find("unreliable capture"), std::string::npos) << warnings;
+
+    // Where the recorder missed more than a handful of frames, the frames it
+    // counts in bring the figures nearer the game's. It may count a few too
+    // many (an interval of a frame seen late), never many.
+    if (truth.frames > m.intervals + truth.frames / 100) {
+        ASSERT_TRUE(m.uncorrected);
+        EXPECT_LT(std::abs(m.average_fps - truth.fps()), std::abs(raw.average_fps - truth.fps()));
+        EXPECT_LT(std::llabs(static_cast<long long>(m.game_frames) - static_cast<long long>(truth.frames)),
+                  std::llabs(static_cast<long long>(m.intervals) - static_cast<long long>(truth.frames)));
+    }
+    EXPECT_LE(m.average_fps, truth.fps() * 1.02);
+    if (fps >= 1000) {
+        // Frames between two polls leave no trace: a lower bound, and said so.
+        EXPECT_TRUE(h.at_polls_limit);
+        EXPECT_NE(warnings.find("lower bound"), std::string::npos) << warnings;
+    } else if (!h.unreliable) {
+        // The frames missed leave longer intervals that the rule divides by the
+        // neighbours' frame time: within the 2 % the recorder model holds it to.
+        EXPECT_NEAR(m.average_fps, truth.fps(), 0.02 * truth.fps());
+        EXPECT_NEAR(static_cast<double>(m.game_frames), static_cast<double>(truth.frames), 0.02 * truth.frames);
+    }
+
+    // The long frames stay whole. An interval from the frame before one to the
+    // long frame itself, recorded within a poll of the frame's length, holds
+    // nothing missed; one the recorder saw later than that may pass for
+    // missed frames, as no poll can tell them apart.
+    std::set<std::size_t> counted;
+    for (const frame_report::missed_interval& at : h.missed_at) counted.insert(at.line);
+    std::size_t long_frames = 0;
+    for (std::size_t i = 1; i < r.capture.rows.size(); ++i) {
+        const frame_report::frame_row& row = r.capture.rows[i];
+        const long long frame = truth.frame_of_row[i];
+        if (!row.has_interval || periods_of(frame) == 1 || truth.frame_of_row[i - 1] != frame - 1 ||
+            row.frame_ms > periods_of(frame) * period_ms + poll)
+            continue;
+        ++long_frames;
+        EXPECT_EQ(counted.count(row.line), 0u) << "line " << row.line << ", frame " << frame << ", " << row.frame_ms << " ms";
+    }
+    EXPECT_GE(long_frames, 10u);
+    // Nor does anything make a frame longer than the game's longest, beyond a
+    // poll of error and one frame more: the frame before a hitch may pass
+    // unseen, and an interval whose stage grew stays one frame. (A game held
+    // off without its stage growing, on a loaded machine, looks like missed
+    // frames to any poll, so its longest frame may come out shorter.)
+    EXPECT_LE(m.frame_time_ms.max, truth.longest_ms + poll + period_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveHundredAndAThousandFps, FastGameAgainstTruth, ::testing::Values(500, 1000),
+                         [](const ::testing::TestParamInfo<int>& info) { return "fps" + std::to_string(info.param); });
 
 }  // namespace
