@@ -25,7 +25,8 @@ std::string run_list(const std::string& title, const std::vector<run_info>& runs
     for (std::size_t r = 0; r < runs.size(); ++r) {
         text += "  " + std::to_string(r + 1) + "  " + runs[r].label;
         if (runs[r].label != runs[r].file) text += "  (" + runs[r].file + ")";
-        if (!runs[r].figure_warnings.empty()) text += "  [poor health: the figures marked * include it]";
+        if (!runs[r].figure_warnings.empty())
+            text += "  [its figures carry the warnings below: the figures marked * include it]";
         text += "\n";
         for (const std::string& w : runs[r].figure_warnings) text += "       warning: " + w + "\n";
     }
@@ -34,16 +35,16 @@ std::string run_list(const std::string& title, const std::vector<run_info>& runs
 
 const char* const marked_note = "* includes runs whose figures carry warnings (listed with the runs above).\n";
 
-bool any_poor_health(const std::vector<run_info>& runs) {
+bool any_warned(const std::vector<run_info>& runs) {
     for (const run_info& r : runs)
         if (!r.figure_warnings.empty()) return true;
     return false;
 }
 
-// A run in poor health distorts the figures over its frames: row i + 1 shows metric i.
+// A run whose figures carry warnings qualifies the figures over its frames: row i + 1 shows metric i.
 template <typename Figure>
-table marked_rows(table rows, const std::vector<Figure>& figures, bool poor_health) {
-    if (!poor_health) return rows;
+table marked_rows(table rows, const std::vector<Figure>& figures, bool warned) {
+    if (!warned) return rows;
     for (std::size_t i = 0; i < figures.size() && i + 1 < rows.size(); ++i)
         if (is_frame_figure_key(figures[i].metric.key)) rows[i + 1][0] += " *";
     return rows;
@@ -108,9 +109,9 @@ table difference_rows(const std::vector<metric_difference>& differences) {
 
 std::string runs_table(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
                        double outlier_threshold_pct) {
-    const bool poor_health = any_poor_health(runs);
+    const bool warned = any_warned(runs);
     return run_list("Set", runs) + spread_note(outlier_threshold_pct) +
-           render(marked_rows(spread_rows(spreads), spreads, poor_health)) + (poor_health ? marked_note : "");
+           render(marked_rows(spread_rows(spreads), spreads, warned)) + (warned ? marked_note : "");
 }
 
 std::string runs_json(const std::vector<run_info>& runs, const std::vector<metric_spread>& spreads,
@@ -135,9 +136,9 @@ std::string runs_json(const std::vector<run_info>& runs, const std::vector<metri
 
 std::string set_compare_table(const std::vector<run_info>& a, const std::vector<run_info>& b,
                               const std::vector<metric_difference>& differences) {
-    const bool poor_health = any_poor_health(a) || any_poor_health(b);
+    const bool warned = any_warned(a) || any_warned(b);
     return run_list("A", a) + run_list("B", b) + set_compare_method_line +
-           render(marked_rows(difference_rows(differences), differences, poor_health)) + (poor_health ? marked_note : "");
+           render(marked_rows(difference_rows(differences), differences, warned)) + (warned ? marked_note : "");
 }
 
 std::string set_compare_json(const std::vector<run_info>& a, const std::vector<run_info>& b,
