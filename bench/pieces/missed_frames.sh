@@ -51,7 +51,9 @@ echo "report's figures over the game's frames (\`metrics\`); uncorrected: over t
 echo "(\`metrics_uncorrected\`). 1 % low: the average kind, \`fps.low_1pct_avg\` (1000 / mean of the frames at or above"
 echo "P99), not the integral one. Nearer: which of the two is nearer the truth (\"same\" within 0.005). Goal for the"
 echo "corrected figure: average FPS within 2 % of the truth's, P99, max and the 1 % low (as a frame time) within one"
-echo "polling period (\`health.polling_period_used_ms\`)."
+echo "polling period (\`health.polling_period_used_ms\`). The dumps come without the controller's metadata, so no"
+echo "probed polling period reaches the report: where frames come slower than the polls it assumes 0.5 ms (under Wine"
+echo "a poll comes every 1.1-1.2 ms), and taking the polls' blur out of the percentiles then changes little."
 echo
 echo "| fps | machine | load | figure | truth | corrected | uncorrected | corrected − truth | uncorrected − truth | nearer | goal |"
 echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
