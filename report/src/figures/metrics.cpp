@@ -133,12 +133,13 @@ namespace {
 
 // Every figure over the frames: average FPS, frame times, lows, time below
 // the FPS levels, frame-to-frame change and stutters.
-void describe_frames(const std::vector<double>& frames, const metric_options& options, metrics& m) {
+// Returns the frames sorted, for the figures read from them afterwards.
+std::vector<double> describe_frames(const std::vector<double>& frames, const metric_options& options, metrics& m) {
     const double total_ms = std::accumulate(frames.begin(), frames.end(), 0.0);
     m.duration_s = total_ms / 1000.0;
     m.average_fps = static_cast<double>(frames.size()) / m.duration_s;
 
-    const std::vector<double> sorted = sorted_copy(frames);
+    std::vector<double> sorted = sorted_copy(frames);  // not const: returned by move
     m.frame_time_ms = describe_frame_times(frames, sorted);
     m.p1_fps = 1000.0 / m.frame_time_ms.p99;
     m.p0_1_fps = 1000.0 / m.frame_time_ms.p99_9;
@@ -152,6 +153,7 @@ void describe_frames(const std::vector<double>& frames, const metric_options& op
     m.stutter_window = stutter_window_for(frames, m.frame_time_ms.mean);
     m.stutter_count = 0;
     count_stutters(frames, m);
+    return sorted;
 }
 
 // The mean of the weight at or above a value, as the lows' mean of the frames at or above it.
@@ -164,8 +166,7 @@ double mean_from(const grid_distribution& d, double threshold_ms, double highest
 
 // The percentiles over the frames, and the figures read from them, with the
 // polls' blur taken out (README.md); everything else stays as observed.
-void take_out_poll_blur(const std::vector<double>& frames, double period_ms, metrics& m) {
-    const std::vector<double> sorted = sorted_copy(frames);
+void take_out_poll_blur(const std::vector<double>& sorted, double period_ms, metrics& m) {
     const grid_distribution d = unblurred_frame_times(sorted, period_ms);
     const double lowest = sorted.front(), highest = sorted.back();
     frame_time_stats& t = m.frame_time_ms;
@@ -226,7 +227,7 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
     const std::vector<double> frames =
         m.health.missed_frames == 0 ? intervals : game_frames(split.length_ms, split.frames);
     m.game_frames = frames.size();
-    describe_frames(frames, options, m);
+    const std::vector<double> sorted = describe_frames(frames, options, m);
     // Only the recorder polls: other tools' files hold each present's own time.
     // The blur is that of polls that came within a period of each frame; where
     // the recorder missed frames or frames come as fast as the polls, it was
@@ -234,7 +235,7 @@ metrics compute_metrics(const capture& cap, const metric_options& options) {
     if (cap.format == "frame_record") {
         m.without_poll_correction = std::make_shared<metrics>(m);
         if (m.health.missed_frames_pct <= missed_frames_warning_pct && !m.health.at_polls_limit) {
-            take_out_poll_blur(frames, m.health.polling_period_ms, m);
+            take_out_poll_blur(sorted, m.health.polling_period_ms, m);
             m.poll_blur_taken_out = true;
         }
     }

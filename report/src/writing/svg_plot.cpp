@@ -510,7 +510,7 @@ std::vector<drawn_capture> drawn_of(const std::vector<const capture*>& captures,
         drawn.push_back(drawn_of(*captures[c], c < options.size() ? options[c] : metric_options{}));
     // One capture gets level lines: the headline's own average and P99 (its P99
     // may have the polls' blur taken out, so it can sit below the curve's 99 %).
-    if (captures.size() == 1 && captures.front()->frame_intervals_ms().size() > 0) {
+    if (captures.size() == 1 && !drawn.front().frames.empty()) {
         const metrics m = compute_metrics(*captures.front(), options.empty() ? metric_options{} : options.front());
         drawn.front().mean_ms = m.frame_time_ms.mean;
         drawn.front().p99_ms = m.frame_time_ms.p99;
