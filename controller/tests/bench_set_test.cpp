@@ -12,6 +12,7 @@
 
 #include "bench_set.h"
 #include "capture_file.h"
+#include "made_up_rows.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ std::string capture_text(size_t frames, size_t hole_at) {
     for (size_t i = 0; i < frames; ++i) {
         const double step = i == 0 ? 0 : i == hole_at ? 0.5 : 0.01 + 0.0002 * static_cast<double>(i % 5);
         clock += step;
-        frame_report::frame_row row;
-        row.clock_s = clock;
-        row.frame_ms = step * 1000;
-        row.game_ms = 4 + static_cast<double>(i % 7) / 10;
-        row.game_cp_ms = 1;
-        row.draw_ms = 3;
-        row.draw_cp_ms = 0.8;
-        row.rhit_ms = 2;
-        row.gpu_ms = 5;
-        text += format_capture_row(row);
+        text += format_capture_row(made_up_row(clock, step * 1000, 4 + static_cast<double>(i % 7) / 10));
     }
     return text;
 }

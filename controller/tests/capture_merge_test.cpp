@@ -8,6 +8,7 @@
 
 #include "capture_file.h"
 #include "capture_merge.h"
+#include "made_up_rows.h"
 
 namespace {
 
@@ -22,19 +23,10 @@ struct frame_stream {
     // `offset_s` (each dump reads the millisecond clock afresh).
     std::vector<frame_row> dump(size_t first, size_t last, double offset_s) const {
         std::vector<frame_row> rows;
-        for (size_t i = first; i < last; ++i) {
-            frame_row row;
-            row.clock_s = std::round((seen_s[i] + offset_s) * 1e4) / 1e4;
-            row.frame_ms = i == first ? 0 : std::round((seen_s[i] - seen_s[i - 1]) * 1e5) / 100;
-            const double v = constant_figures ? 4.0 : 1.0 + static_cast<double>(i % 997) / 100;
-            row.game_ms = v;
-            row.game_cp_ms = 1;
-            row.draw_ms = 3;
-            row.draw_cp_ms = 0.8;
-            row.rhit_ms = 2;
-            row.gpu_ms = 5;
-            rows.push_back(row);
-        }
+        for (size_t i = first; i < last; ++i)
+            rows.push_back(made_up_row(std::round((seen_s[i] + offset_s) * 1e4) / 1e4,
+                                       i == first ? 0 : std::round((seen_s[i] - seen_s[i - 1]) * 1e5) / 100,
+                                       constant_figures ? 4.0 : 1.0 + static_cast<double>(i % 997) / 100));
         return rows;
     }
 };

@@ -12,6 +12,7 @@
 #include "capture_file.h"
 #include "capture_merge.h"
 #include "dump_reading.h"
+#include "made_up_rows.h"
 
 namespace {
 
@@ -22,18 +23,9 @@ const std::string header = "clock,frame,game,game_cp,draw,draw_cp,rhit,gpu\r\n";
 // Frames first..last-1 of a 100 fps game, as one dump prints them.
 std::vector<frame_row> frames(size_t first, size_t last) {
     std::vector<frame_row> rows;
-    for (size_t i = first; i < last; ++i) {
-        frame_row row;
-        row.clock_s = 50.0 + 0.01 * static_cast<double>(i);
-        row.frame_ms = i == first ? 0 : 10;
-        row.game_ms = 1.0 + static_cast<double>(i % 997) / 100;
-        row.game_cp_ms = 1;
-        row.draw_ms = 3;
-        row.draw_cp_ms = 0.8;
-        row.rhit_ms = 2;
-        row.gpu_ms = 5;
-        rows.push_back(row);
-    }
+    for (size_t i = first; i < last; ++i)
+        rows.push_back(made_up_row(50.0 + 0.01 * static_cast<double>(i), i == first ? 0 : 10,
+                                   1.0 + static_cast<double>(i % 997) / 100));
     return rows;
 }
 
